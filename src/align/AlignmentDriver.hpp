@@ -1,0 +1,39 @@
+// The parallel driver: alignment passes over all sequences (one parallel region per
+// pass, static contiguous blocks) alternating with sequential fine-tuning passes,
+// until a pass needs no insertion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "align/FNW.hpp"
+#include "sequence/FSequence.hpp"
+
+namespace pelorine {
+
+// What one alignment run reads and writes; entry i of each list is sequence i.
+struct AlignmentTask {
+  std::vector<FSequence>& sequences;  // alignedText written
+  const std::vector<FNW>& aligners;
+  const std::string& alphabet;
+  bool verbose;
+};
+
+// stepNumber holds the number of the caller's last progress line on entry and the
+// number of the last pass run here on return.
+void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
+                             const std::vector<Profile>& sequenceProfiles, int& stepNumber);
+
+// The contiguous block of sequences thread t of T takes: the first n mod T threads
+// take one more.
+struct SequenceBlock {
+  std::uint32_t first;
+  std::uint32_t count;
+};
+SequenceBlock staticBlock(std::uint32_t sequenceCount, std::uint32_t threadNumber, std::uint32_t threadCount);
+
+// float(completed) * 100 / float(total) in single precision, truncated toward zero.
+int progressPercent(int completed, int total);
+
+}  // namespace pelorine

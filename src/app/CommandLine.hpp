@@ -1,0 +1,52 @@
+// The command line: options, the default output name, the choice of run mode, and
+// the entry point that carries a whole invocation to its exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelorine {
+
+struct CommandLineOptions {
+  std::string inputFile;
+  std::string outputFile;
+  std::string startingAlignmentFile;
+  std::string parametersFile;
+  std::string motifMatrixFile;
+  std::string aligningMatrixFile;
+  double HGOP = -200;
+  double HGEP = -20;
+  double VGOP = -150;
+  double VGEP = -10;
+  double bonusFactor = 375;
+  double coefficient = 0.05;
+  int iterationLimit = 5;
+  bool verbose = false;
+  // Presence flags: the mode choice looks only at these, never at the values.
+  bool hasParametersFile = false;
+  bool hasMotifMatrixFile = false;
+  bool hasAligningMatrixFile = false;
+  bool hasHGOP = false;
+  bool hasHGEP = false;
+  bool hasVGOP = false;
+  bool hasVGEP = false;
+  bool hasBonusFactor = false;
+  bool hasCoefficient = false;
+};
+
+enum class RunMode { ParametersFile, Explicit, Estimation };
+
+// Parses with getopt semantics; -h, an unknown option and a missing argument print
+// the help text and parsing goes on.
+CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments);
+
+RunMode chooseRunMode(const CommandLineOptions& options);
+
+// The directory of the input file (last '/' or '\') joined with "/Pelorine.fasta".
+std::string defaultOutputName(const std::string& inputFile);
+
+// The whole invocation; returns the exit status. Fatal errors travel up as
+// FatalError and are reported by main.
+int runPelorine(const std::vector<std::string>& arguments);
+
+}  // namespace pelorine

@@ -1,0 +1,14 @@
+// Help: the usage section of ReadMe.txt, from "PROGRAM EXECUTION" up to "BUG REPORTS".
+#pragma once
+
+#include <string>
+
+namespace pelorine {
+
+std::string readTextFile(const std::string& name, bool addLineEnds);
+void printHelp();
+
+// The usage section compiled into the binary from the project's ReadMe.txt.
+extern const char* const kBuiltInReadMe;
+
+}  // namespace pelorine

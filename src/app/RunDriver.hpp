@@ -1,0 +1,21 @@
+// One refinement run of a configuration: initial profile, one-sequence profiles,
+// the parallel alignment, removal of all-gap columns and the output file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/PelorineInitializer.hpp"
+
+namespace pelorine {
+
+void run(PelorineInitializer& configuration);
+
+// Deletes every column that is '-' in all aligned texts (they share one length).
+void removeGapColumns(std::vector<FSequence>& sequences);
+
+// Replaces path with text via a temporary file beside it, so a failed write never
+// leaves a truncated file; false when the file could not be written.
+bool writeFileAtomically(const std::string& path, const std::string& text);
+
+}  // namespace pelorine

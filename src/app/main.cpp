@@ -1,0 +1,24 @@
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.hpp"
+#include "sequence/FatalError.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  try {
+    return pelorine::runPelorine(arguments);
+  } catch (const pelorine::FatalError& error) {
+    std::cout.flush();
+    std::ostream& stream = error.stream() == pelorine::Stream::Out ? std::cout : std::cerr;
+    stream << error.what();
+    stream.flush();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "Pelorine ran out of memory.\n";
+    return 1;
+  }
+}

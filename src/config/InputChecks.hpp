@@ -1,0 +1,23 @@
+// Input the run cannot use, refused before any alignment starts with one clear line
+// naming the file, record and position.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sequence/FSequence.hpp"
+
+namespace pelorine {
+
+// Every sequence has residues, and every residue code has a row in a matrix of
+// matrixSize rows.
+void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
+                          std::size_t matrixSize);
+
+// The starting alignment gives at least one column, and every residue it shows has a
+// row in the matrix.
+void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
+                                  std::size_t matrixSize);
+
+}  // namespace pelorine

@@ -1,0 +1,63 @@
+// The run configuration: file names, alphabet, the six gap penalties, the built-in
+// matrix shape values, both residue weight matrices, the sequences and one aligner
+// per sequence (aligner k belongs to sequence k). Never changed after construction
+// except for the sequences' aligned texts, which the run writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "align/AlignmentDriver.hpp"
+#include "align/FNW.hpp"
+#include "sequence/FSequence.hpp"
+
+namespace pelorine {
+
+class PelorineInitializer {
+ public:
+  // Explicit values (-q -w -e -r -f -c): built-in matrices, terminal penalties 0.
+  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
+                      const std::string& startingAlignmentFile, bool verbose, double HGOP, double HGEP,
+                      double VGOP, double VGEP, double bonusFactor, double coefficient);
+  // Parameters file (-p) and substitution-matrix files (-m, -l).
+  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
+                      const std::string& parametersFile, const std::string& motifMatrixFile,
+                      const std::string& aligningMatrixFile, const std::string& startingAlignmentFile,
+                      bool verbose);
+  // Estimated from the mean pairwise identity of the starting alignment.
+  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
+                      const std::string& startingAlignmentFile, bool verbose);
+
+  PelorineInitializer(const PelorineInitializer&) = delete;
+  PelorineInitializer& operator=(const PelorineInitializer&) = delete;
+  virtual ~PelorineInitializer() = default;
+
+  // One FNW per sequence, the four non-terminal penalties scaled by 1.0 / weight.
+  void createAligners();
+
+  // The pieces of the configuration the parallel driver works on.
+  AlignmentTask alignmentTask();
+
+  std::string inputFile;
+  std::string outputFile;
+  std::string parametersFile;
+  std::string motifMatrixFile;
+  std::string aligningMatrixFile;
+  std::string startingAlignmentFile;
+  std::string alphabet;
+  double HGOP = 0;
+  double HGEP = 0;
+  double VGOP = 0;
+  double VGEP = 0;
+  double TGOP = 0;
+  double TGEP = 0;
+  double bonusFactor = 0;
+  double coefficient = 0;
+  WeightMatrix motifMatrix;
+  WeightMatrix aligningMatrix;
+  std::vector<FSequence> sequences;
+  std::vector<FNW> aligners;
+  bool verbose = false;
+};
+
+}  // namespace pelorine

@@ -1,0 +1,20 @@
+// The main profile taken from the starting alignment: one Column per column of the
+// first row, one Site per residue code present, the rows showing it as supporters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "profile/Profile.hpp"
+
+namespace pelorine {
+
+// Reads the alignment file (its own line rules) and appends its columns to profile.
+// A row shorter than the first row is refused with a message naming the file and record.
+void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet);
+
+// Appends one Column per position of rows[0]; '-' is skipped, other characters are
+// coded with alphabet (-1 when absent).
+void addColumnsFromRows(Profile& profile, const std::vector<std::string>& rows, std::string alphabet);
+
+}  // namespace pelorine

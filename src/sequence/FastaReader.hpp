@@ -1,0 +1,20 @@
+// Reading FASTA files: the input sequences and the starting alignment. Both readers
+// share the line and record rules; the file's alphabet is decided by its first record.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sequence/FSequence.hpp"
+
+namespace pelorine {
+
+// Appends the file's records (residues as read, upper case) and sets alphabet;
+// then gives the whole list its length weights.
+void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
+
+// Appends the file's records with their rows as alignedText and the rows without
+// '-' as residues; weights stay 1.0.
+void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
+
+}  // namespace pelorine

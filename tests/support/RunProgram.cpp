@@ -1,0 +1,62 @@
+#include "support/RunProgram.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "support/TestFiles.hpp"
+
+namespace pelorine::testing {
+
+ProgramResult runPelorin(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                         int threads) {
+  TempDir capture;
+  const std::string outPath = capture.file("stdout");
+  const std::string errPath = capture.file("stderr");
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(workingDirectory.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (threads > 0) setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = PELORIN_EXECUTABLE;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+  ProgramResult result;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.standardOutput = readFile(outPath);
+  result.standardError = readFile(errPath);
+  return result;
+}
+
+std::string maskExecutionTime(const std::string& standardOutput) {
+  const std::string lead = "Execution Time: ";
+  std::string masked = standardOutput;
+  for (std::size_t at = masked.find(lead); at != std::string::npos; at = masked.find(lead, at + 1)) {
+    std::size_t figure = at + lead.size();
+    std::size_t end = masked.find(' ', figure);
+    if (end == std::string::npos) break;
+    masked.replace(figure, end - figure, "#");
+  }
+  return masked;
+}
+
+}  // namespace pelorine::testing
