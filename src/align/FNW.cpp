@@ -1,1 +1,162 @@
 #include "align/FNW.hpp"
+
+#include <cassert>
+#include <cstddef>
+#include <utility>
+
+namespace pelorine {
+
+FNW::FNW(double HGOP_, double HGEP_, double VGOP_, double VGEP_, double TGOP_, double TGEP_,
+         WeightMatrix motifMatrix_, WeightMatrix aligningMatrix_)
+    : HGOP(HGOP_),
+      HGEP(HGEP_),
+      VGOP(VGOP_),
+      VGEP(VGEP_),
+      TGOP(TGOP_),
+      TGEP(TGEP_),
+      motifMatrix(std::move(motifMatrix_)),
+      aligningMatrix(std::move(aligningMatrix_)) {}
+
+namespace {
+
+#ifndef NDEBUG
+bool isShaped(const ScoreTable& table, std::size_t rows, std::size_t entries) {
+  if (table.size() != rows) return false;
+  for (const auto& row : table) {
+    if (row.size() != entries) return false;
+  }
+  return true;
+}
+
+bool isShaped(const DirectionTable& table, std::size_t rows, std::size_t entries) {
+  if (table.size() != rows) return false;
+  for (const auto& row : table) {
+    if (row.size() != entries) return false;
+  }
+  return true;
+}
+
+bool codesAreIndices(const Profile& profile, const WeightMatrix& S) {
+  for (const Column& column : profile.columns) {
+    for (const auto& [code, site] : column.sites) {
+      if (code < 0 || static_cast<std::size_t>(code) >= S.size()) return false;
+      if (static_cast<std::size_t>(code) >= S[code].size()) return false;
+    }
+  }
+  return true;
+}
+#endif
+
+// Score of main column p against second column q: every pair of Sites, the weights
+// multiplied as integers before the matrix entry scales them. The summation order
+// (q outer, p inner, ascending codes) fixes the rounding.
+double pairScore(const Column& p, const Column& q, const WeightMatrix& S) {
+  double s = 0.0;
+  for (const auto& [qCode, qSite] : q.sites) {
+    for (const auto& [pCode, pSite] : p.sites) {
+      const int weights = qSite.weight * pSite.weight;
+      const double term = static_cast<double>(weights) * S[qCode][pCode];
+      s = term + s;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+// Row i runs over the n main columns, entry j over the m second columns. For the
+// cell (i+1, j+1), with s the pair score of main column i against second column j
+// and r = maxWeightRatio(i):
+//
+//   V[i+1][j+1] = max( (M[i][j+1] + VGOP) - r*s ,  V[i][j+1] + VGEP )    up
+//   H[i+1][j+1] = max( (M[i+1][j] + HGOP) - r*s ,  H[i+1][j] + HGEP )    left
+//   M[i+1][j+1] = max(  M[i][j], V[i][j], H[i][j] ) + s                  diag
+//
+// Row 0 and column 0 hold the terminal gaps: TGOP + (k-1)*TGEP at distance k from
+// the corner, in all three score tables. Every comparison is an ordered one, so a
+// NaN candidate never wins: an empty main column (r = NaN) only extends its gaps.
+// Ties open rather than extend, and go to match, then vertical: the tracebacks
+// depend on that order.
+double FNW::fillScoreMatrices(const Profile& P, const Profile& Q, ScoreTable& M, ScoreTable& V, ScoreTable& H,
+                              DirectionTable& DM, DirectionTable& DV, DirectionTable& DH,
+                              const WeightMatrix& S) const {
+  const std::size_t n = P.columns.size();
+  const std::size_t m = Q.columns.size();
+  assert(n > 0 && m > 0);
+  assert(codesAreIndices(P, S) && codesAreIndices(Q, S));
+  assert(isShaped(M, n + 1, m + 1) && isShaped(V, n + 1, m + 1) && isShaped(H, n + 1, m + 1));
+  assert(isShaped(DM, n + 1, m + 1) && isShaped(DV, n + 1, m + 1) && isShaped(DH, n + 1, m + 1));
+
+  M[1][0] = M[0][1] = TGOP;
+  V[1][0] = V[0][1] = TGOP;
+  H[1][0] = H[0][1] = TGOP;
+  DM[0][1] = DV[0][1] = DH[0][1] = kHorizontalGap;
+  DM[1][0] = DV[1][0] = DH[1][0] = kVerticalGap;
+  for (std::size_t i = 2; i <= n; ++i) {
+    M[i][0] = M[i - 1][0] + TGEP;
+    V[i][0] = V[i - 1][0] + TGEP;
+    H[i][0] = H[i - 1][0] + TGEP;
+    DM[i][0] = DV[i][0] = DH[i][0] = kVerticalGap;
+  }
+  for (std::size_t j = 2; j <= m; ++j) {
+    M[0][j] = M[0][j - 1] + TGEP;
+    V[0][j] = V[0][j - 1] + TGEP;
+    H[0][j] = H[0][j - 1] + TGEP;
+    DM[0][j] = DV[0][j] = DH[0][j] = kHorizontalGap;
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const Column& mainColumn = P.columns[i];
+    const double r = P.maxWeightRatio(static_cast<int>(i));
+    for (std::size_t j = 0; j < m; ++j) {
+      const double s = pairScore(mainColumn, Q.columns[j], S);
+      const double rs = r * s;
+
+      // up: (i, j+1), main column i against a gap.
+      const double verticalOpen = (M[i][j + 1] + VGOP) - rs;
+      const double verticalExtend = V[i][j + 1] + VGEP;
+      if (verticalOpen >= verticalExtend) {
+        V[i + 1][j + 1] = verticalOpen;
+        DV[i + 1][j + 1] = kMatch;
+      } else {
+        V[i + 1][j + 1] = verticalExtend;
+        DV[i + 1][j + 1] = kVerticalGap;
+      }
+
+      // left: (i+1, j), second column j against a gap.
+      const double horizontalOpen = (M[i + 1][j] + HGOP) - rs;
+      const double horizontalExtend = H[i + 1][j] + HGEP;
+      if (horizontalOpen >= horizontalExtend) {
+        H[i + 1][j + 1] = horizontalOpen;
+        DH[i + 1][j + 1] = kMatch;
+      } else {
+        H[i + 1][j + 1] = horizontalExtend;
+        DH[i + 1][j + 1] = kHorizontalGap;
+      }
+
+      // diag: (i, j), main column i against second column j.
+      const double fromMatch = M[i][j] + s;
+      const double fromVertical = V[i][j] + s;
+      const double fromHorizontal = H[i][j] + s;
+      if (fromMatch >= fromVertical && fromMatch >= fromHorizontal) {
+        M[i + 1][j + 1] = fromMatch;
+        DM[i + 1][j + 1] = kMatch;
+      } else if (fromVertical >= fromMatch && fromVertical >= fromHorizontal) {
+        M[i + 1][j + 1] = fromVertical;
+        DM[i + 1][j + 1] = kVerticalGap;
+      } else {
+        M[i + 1][j + 1] = fromHorizontal;
+        DM[i + 1][j + 1] = kHorizontalGap;
+      }
+    }
+  }
+
+  const double endMatch = M[n][m];
+  const double endVertical = V[n][m];
+  const double endHorizontal = H[n][m];
+  if (endMatch >= endVertical && endMatch >= endHorizontal) return 1.0;
+  if (endVertical >= endMatch && endVertical >= endHorizontal) return 2.0;
+  return 3.0;
+}
+
+}  // namespace pelorine

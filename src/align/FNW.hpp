@@ -4,6 +4,7 @@
 // This six-table fill is the readable reference every faster fill is checked against.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,28 @@ using DirectionTable = std::vector<std::vector<std::uint64_t>>;
 constexpr std::uint64_t kMatch = 1;
 constexpr std::uint64_t kVerticalGap = 2;    // a main column against a gap
 constexpr std::uint64_t kHorizontalGap = 3;  // a residue against no main column
+
+// The six tables of one fill, rows x entries each, zeroed: scores of the three
+// states and the state each was reached from.
+struct FillTables {
+  FillTables(std::size_t rows, std::size_t entries)
+      : M(rows, std::vector<double>(entries, 0.0)),
+        V(rows, std::vector<double>(entries, 0.0)),
+        H(rows, std::vector<double>(entries, 0.0)),
+        DM(rows, std::vector<std::uint64_t>(entries, 0)),
+        DV(rows, std::vector<std::uint64_t>(entries, 0)),
+        DH(rows, std::vector<std::uint64_t>(entries, 0)) {}
+
+  ScoreTable M;
+  ScoreTable V;
+  ScoreTable H;
+  DirectionTable DM;
+  DirectionTable DV;
+  DirectionTable DH;
+};
+
+// Three doubles and three 64-bit state codes per cell.
+constexpr std::uint64_t kFillBytesPerCell = 48;
 
 class FNW {
  public:
