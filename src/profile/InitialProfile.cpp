@@ -1,1 +1,93 @@
 #include "profile/InitialProfile.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include "sequence/Alphabet.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+namespace {
+
+std::string shortRowMessage(const std::string& alignmentFile, std::size_t recordIndex, const std::string& name,
+                            std::size_t rowLength, std::size_t firstLength) {
+  return "Error: alignment file " + alignmentFile + ": record " + std::to_string(recordIndex + 1) + " (" + name +
+         ") is " + std::to_string(rowLength) + " characters long, shorter than the first record (" +
+         std::to_string(firstLength) + " characters).\n";
+}
+
+}  // namespace
+
+void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet) {
+  // Binary, so that every platform hands over the carriage returns for removal
+  // below and the rows match what the FASTA readers make of the same file.
+  std::ifstream in(alignmentFile, std::ios::binary);
+  if (!in.is_open()) {
+    throw FatalError(" Unable to open Alignment file: " + alignmentFile + " for reading.", Stream::Err);
+  }
+
+  std::vector<std::string> rows;
+  // Names only serve the message about a short row; rows are known by position.
+  std::vector<std::string> names;
+  std::string record;
+  std::string header;
+  bool beforeFirstHeader = true;
+
+  auto finishRecord = [&]() {
+    std::string upper = toUpperAscii(record);
+    if (alphabet.empty()) alphabet = detectAlphabet(upper);
+    rows.push_back(std::move(upper));
+    names.push_back(header.empty() ? std::string() : header.substr(1));
+    record.clear();
+    header.clear();
+  };
+
+  std::string line;
+  // A failed read leaves the line empty and is skipped; a read error thus ends
+  // the loop like the end of the file, keeping the partial last record.
+  while (in.good()) {
+    std::getline(in, line);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (line.empty() || line == " ") continue;
+    if (line[0] == '>' || line[0] == ';') {
+      if (!beforeFirstHeader) finishRecord();
+      header = line;
+      beforeFirstHeader = false;
+    } else {
+      // Text before the first header opens the first row.
+      record += line;
+    }
+  }
+  finishRecord();
+  in.close();
+
+  const std::size_t firstLength = rows.front().size();
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].size() < firstLength) {
+      throw FatalError(shortRowMessage(alignmentFile, i, names[i], rows[i].size(), firstLength), Stream::Err);
+    }
+  }
+
+  addColumnsFromRows(profile, rows, alphabet);
+}
+
+void addColumnsFromRows(Profile& profile, const std::vector<std::string>& rows, std::string alphabet) {
+  if (rows.empty()) return;
+  // The first row fixes the number of columns; what longer rows hold beyond it is
+  // not looked at, and a shorter row counts as gaps where it has no character.
+  const std::size_t length = rows.front().size();
+  for (std::size_t p = 0; p < length; ++p) {
+    Column column;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (p >= rows[i].size()) continue;
+      const char ch = rows[i][p];
+      if (ch == kGap) continue;
+      Site& site = column.siteFor(residueCode(alphabet, ch));
+      site.weight += 1;
+      site.supporters[static_cast<int>(i)] = 1;
+    }
+    profile.columns.push_back(std::move(column));
+  }
+}
+
+}  // namespace pelorine

@@ -16,9 +16,9 @@ class Profile {
     Site(const Site&) = default;
     Site(Site&&) = default;
     // Assigning copies the weight and enters every supporter of the source into
-    // this Site; the run only assigns to Sites that were just created.
+    // this Site; the run only assigns to Sites that were just created. There is
+    // deliberately no move assignment: an rvalue source merges the same way.
     Site& operator=(const Site& other);
-    Site& operator=(Site&&) = default;
     virtual ~Site() = default;
 
     int weight = 0;

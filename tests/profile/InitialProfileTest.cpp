@@ -1,0 +1,171 @@
+#include "profile/InitialProfile.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProfileText.hpp"
+#include "sequence/Alphabet.hpp"
+#include "sequence/FatalError.hpp"
+#include "support/TestFiles.hpp"
+
+namespace pelorine {
+namespace {
+
+using testing::profileText;
+using Columns = std::vector<std::string>;
+
+class InitialProfileTest : public ::testing::Test {
+ protected:
+  Columns profileOf(const std::string& content, const std::string& alphabet = dnaAlphabet) {
+    const std::string path = dir.file("alignment.fa");
+    testing::writeFile(path, content);
+    Profile profile;
+    buildInitialProfile(profile, path, alphabet);
+    return profileText(profile);
+  }
+
+  testing::TempDir dir;
+};
+
+// Rows AC-T, A--T and GC-T: A and G share column 0, column 2 is all gaps.
+const Columns kExampleColumns = {"0:2{0,1} 2:1{2}", "1:2{0,2}", "", "3:3{0,1,2}"};
+
+TEST_F(InitialProfileTest, OneColumnPerPositionOneSitePerResidue) {
+  EXPECT_EQ(profileOf(">a\nAC-T\n>b\nA--T\n>c\nGC-T\n"), kExampleColumns);
+}
+
+struct SpellingCase {
+  const char* label;
+  const char* content;
+};
+
+void PrintTo(const SpellingCase& c, std::ostream* out) { *out << c.label; }
+
+class InitialProfileSpellingTest : public InitialProfileTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(InitialProfileSpellingTest, GivesTheExampleProfile) {
+  EXPECT_EQ(profileOf(GetParam().content), kExampleColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InitialProfileSpellingTest,
+    ::testing::Values(SpellingCase{"LowerCase", ">a\nac-t\n>b\na--t\n>c\ngC-t\n"},
+                      SpellingCase{"CrLf", ">a\r\nAC-T\r\n>b\r\nA--T\r\n>c\r\nGC-T\r\n"},
+                      SpellingCase{"CrInsideLine", ">a\nAC\r-T\n>b\nA--T\r\r\n>c\nGC-T"},
+                      SpellingCase{"SplitLines", ">a\nA\nC-\nT\n>b\nA--T\n>c\nGC\n-T"},
+                      SpellingCase{"IgnoredLines", "\n>a\n \nAC-T\n\n>b\nA--T\n \n>c\nGC-T\n\n"},
+                      SpellingCase{"NoFinalLineFeed", ">a\nAC-T\n>b\nA--T\n>c\nGC-T"},
+                      SpellingCase{"SemicolonHeaders", ";a\nAC-T\n;b\nA--T\n>c\nGC-T\n"}),
+    [](const ::testing::TestParamInfo<SpellingCase>& param) { return std::string(param.param.label); });
+
+TEST_F(InitialProfileTest, CharactersOutsideTheAlphabetGetTheUnknownCode) {
+  // '*' is an ordinary residue; N, '.' and the spaces of a two-space line are not.
+  EXPECT_EQ(profileOf(">a\nN*.A\n  \n>b\nA*-.A-\n"),
+            (Columns{"-1:1{0} 0:1{1}", "4:2{0,1}", "-1:1{0}", "-1:1{1} 0:1{0}", "-1:1{0} 0:1{1}", "-1:1{0}"}));
+}
+
+TEST_F(InitialProfileTest, EmptyAlphabetIsDetectedFromTheFirstRecord) {
+  // The first record makes it RNA, so the T of the second has no code.
+  EXPECT_EQ(profileOf(">a\nAU\n>b\nTU\n", ""), (Columns{"-1:1{1} 0:1{0}", "3:2{0,1}"}));
+  // A single record still decides it: N makes it protein (A=0, N=2).
+  EXPECT_EQ(profileOf(">a\nAN\n", ""), (Columns{"0:1{0}", "2:1{0}"}));
+}
+
+TEST_F(InitialProfileTest, GivenAlphabetIsUsedAsItIs) {
+  EXPECT_EQ(profileOf(">a\nAU\n", rnaAlphabet), (Columns{"0:1{0}", "3:1{0}"}));
+  EXPECT_EQ(profileOf(">a\nAN\n", dnaAlphabet), (Columns{"0:1{0}", "-1:1{0}"}));
+}
+
+TEST_F(InitialProfileTest, LinesBeforeTheFirstHeaderOpenTheFirstRow) {
+  EXPECT_EQ(profileOf("AC\n>a\nGT\n>b\nACGT\n"), (Columns{"0:2{0,1}", "1:2{0,1}", "2:2{0,1}", "3:2{0,1}"}));
+}
+
+TEST_F(InitialProfileTest, LongerRowsAreReadUpToTheFirstRowsLength) {
+  EXPECT_EQ(profileOf(">a\nAC\n>b\nGTTTT\n"), (Columns{"0:1{0} 2:1{1}", "1:1{0} 3:1{1}"}));
+}
+
+TEST_F(InitialProfileTest, NoRowWithResiduesGivesNoColumns) {
+  for (const char* content : {"", "\n \n", ">a\n>b\n", ">a\n;b\nACGT\n"}) {
+    EXPECT_EQ(profileOf(content), Columns{}) << "file: " << content;
+  }
+}
+
+TEST_F(InitialProfileTest, ColumnsAreAppendedAfterExistingOnes) {
+  const std::string path = dir.file("alignment.fa");
+  testing::writeFile(path, ">a\nA\n>b\nC\n");
+  Profile profile;
+  profile.columns.emplace_back();
+  buildInitialProfile(profile, path, dnaAlphabet);
+  EXPECT_EQ(profileText(profile), (Columns{"", "0:1{0} 1:1{1}"}));
+}
+
+struct RefusalCase {
+  const char* label;
+  const char* content;
+  const char* message;  // after "Error: alignment file PATH: "
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.label; }
+
+class InitialProfileRefusalTest : public InitialProfileTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(InitialProfileRefusalTest, ShortRowIsRefusedNamingFileRecordAndLengths) {
+  const std::string path = dir.file("alignment.fa");
+  testing::writeFile(path, GetParam().content);
+  Profile profile;
+  try {
+    buildInitialProfile(profile, path, dnaAlphabet);
+    FAIL() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.what(), "Error: alignment file " + path + ": " + GetParam().message);
+    EXPECT_EQ(error.stream(), Stream::Err);
+  }
+  EXPECT_TRUE(profile.columns.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InitialProfileRefusalTest,
+    ::testing::Values(
+        RefusalCase{"ShortLastRow", ">s1\nACGT\n>s2\nACGT\n>s2 third\nAC\n",
+                    "record 3 (s2 third) is 2 characters long, shorter than the first record (4 characters).\n"},
+        // The ';' line ends record a before its sequence line, leaving it empty.
+        RefusalCase{"SemicolonSplit", ">x\nAC\n>a\n;b\nAC\n",
+                    "record 2 (a) is 0 characters long, shorter than the first record (2 characters).\n"},
+        RefusalCase{"CarriageReturnsDoNotCount", ">x\r\nACG\r\n>y\r\nAC\r\n",
+                    "record 2 (y) is 2 characters long, shorter than the first record (3 characters).\n"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
+
+TEST_F(InitialProfileTest, UnopenableFileIsFatal) {
+  const std::string path = dir.file("missing.fa");
+  Profile profile;
+  try {
+    buildInitialProfile(profile, path, dnaAlphabet);
+    FAIL() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.what(), " Unable to open Alignment file: " + path + " for reading.");
+    EXPECT_EQ(error.stream(), Stream::Err);
+  }
+}
+
+TEST(AddColumnsFromRowsTest, CodesEveryRowAgainstTheAlphabet) {
+  Profile profile;
+  addColumnsFromRows(profile, {"AC-T", "A--T", "GC-T"}, dnaAlphabet);
+  EXPECT_EQ(profileText(profile), kExampleColumns);
+  Profile unknown;
+  addColumnsFromRows(unknown, {"AC", "G-"}, "");
+  EXPECT_EQ(profileText(unknown), (Columns{"-1:2{0,1}", "-1:1{0}"}));
+}
+
+TEST(AddColumnsFromRowsTest, MissingPositionsOfAShortRowCountAsGaps) {
+  Profile profile;
+  addColumnsFromRows(profile, {"ACG", "", "T"}, dnaAlphabet);
+  EXPECT_EQ(profileText(profile), (Columns{"0:1{0} 3:1{2}", "1:1{0}", "2:1{0}"}));
+  Profile none;
+  addColumnsFromRows(none, {}, dnaAlphabet);
+  EXPECT_TRUE(none.columns.empty());
+}
+
+}  // namespace
+}  // namespace pelorine
