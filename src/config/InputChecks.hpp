@@ -10,6 +10,12 @@
 
 namespace pelorine {
 
+// The run's alphabet is a nucleotide one; a first record holding a letter only
+// proteins have is refused, naming that letter. Called before checkSequencesUsable,
+// whose messages assume a nucleotide alphabet.
+void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
+                             const std::string& alphabet);
+
 // Every sequence has residues, and every residue code has a row in a matrix of
 // matrixSize rows.
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,

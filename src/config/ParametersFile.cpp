@@ -1,1 +1,100 @@
 #include "config/ParametersFile.hpp"
+
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/BuiltInMatrix.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+namespace {
+
+// The position of an item, not its key, decides which penalty it sets; the key
+// only has to be present, so that a shuffled or split file is caught.
+constexpr const char* kParameterKeys[6] = {
+    "HGapOpeningPenalty=",        "HGapExtensionPenalty=",       "VGapOpeningPenalty=",
+    "VGapExtensionPenalty=",      "TerminalGapOpeningPenalty=",  "TerminalGapExtensionPenalty=",
+};
+
+std::string tooFewItemsMessage(const std::string& path, std::size_t found) {
+  const std::size_t missing = found + 1;
+  return "Error: parameters file " + path + " holds " + std::to_string(found) + " of the six items; item " +
+         std::to_string(missing) + " must be " + kParameterKeys[found] + " followed by a number.\n";
+}
+
+std::string missingKeyMessage(const std::string& path, std::size_t index, const std::string& item) {
+  return "Error: parameters file " + path + ", item " + std::to_string(index + 1) + " is \"" + item +
+         "\", which lacks its key: item " + std::to_string(index + 1) + " must be " + kParameterKeys[index] +
+         " followed by a number, with no blank around '='.\n";
+}
+
+std::string extraFieldMessage(const std::string& path, int line, std::size_t field, const std::string& text) {
+  return "Error: substitution matrix file " + path + ", line " + std::to_string(line) + " has a field " +
+         std::to_string(field) + " (\"" + text.substr(0, text.find_last_not_of(" \r\n\v\f") + 1) +
+         "\"), but a row holds five tab-separated numbers, one per residue code.\n";
+}
+
+bool isBlank(const std::string& field) {
+  return field.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+std::vector<std::string> splitAtTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+}  // namespace
+
+GapPenalties readParametersFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in.is_open()) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+
+  double values[6] = {0, 0, 0, 0, 0, 0};
+  std::size_t count = 0;
+  std::string item;
+  // Anything after the sixth item is never looked at.
+  while (count < 6 && in >> item) {
+    const std::string key = kParameterKeys[count];
+    const std::size_t at = item.find(key);
+    if (at == std::string::npos) throw FatalError(missingKeyMessage(path, count, item), Stream::Err);
+    // Text in front of the key is ignored; strtod stops at the end of the item's text.
+    values[count] = std::strtod(item.c_str() + at + key.size(), nullptr);
+    ++count;
+  }
+  if (count < 6) throw FatalError(tooFewItemsMessage(path, count), Stream::Err);
+  return GapPenalties{values[0], values[1], values[2], values[3], values[4], values[5]};
+}
+
+WeightMatrix readMatrixFile(const std::string& path) {
+  WeightMatrix matrix(kMatrixSize, std::vector<double>(kMatrixSize, 0.0));
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    throw FatalError("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
+  }
+  std::string line;
+  // An empty line still counts as one of the five rows; later lines are ignored.
+  for (int r = 0; r < kMatrixSize && std::getline(in, line); ++r) {
+    const std::vector<std::string> fields = splitAtTabs(line);
+    // A trailing tab or line-end debris after the fifth number is harmless; a sixth
+    // number means the file is not the 5 x 5 matrix the run scores with.
+    for (std::size_t k = kMatrixSize; k < fields.size(); ++k) {
+      if (!isBlank(fields[k])) throw FatalError(extraFieldMessage(path, r + 1, k + 1, fields[k]), Stream::Err);
+    }
+    for (std::size_t k = 0; k < fields.size() && k < static_cast<std::size_t>(kMatrixSize); ++k) {
+      matrix[r][k] = std::strtod(fields[k].c_str(), nullptr);
+    }
+  }
+  return matrix;
+}
+
+}  // namespace pelorine
