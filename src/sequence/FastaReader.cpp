@@ -1,6 +1,7 @@
 #include "sequence/FastaReader.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "sequence/Alphabet.hpp"
@@ -43,7 +44,10 @@ void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence
   // Binary, so that every platform hands over the carriage returns for the line
   // rule below to remove, and no byte ends the file early.
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw FatalError(openFailureMessage(role, path), Stream::Err);
+  // Linux opens a directory like a file and only its reads fail; Windows refuses it
+  // at once. Refusing it here gives the same message on both.
+  std::error_code ignored;
+  if (!in.is_open() || std::filesystem::is_directory(path, ignored)) throw FatalError(openFailureMessage(role, path), Stream::Err);
 
   std::string nameLine;
   std::string text;
