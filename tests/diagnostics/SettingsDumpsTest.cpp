@@ -38,9 +38,9 @@ const std::string kDefaultParameterSection =
     "             Coefficient : 0.05\n"
     "             BonusFactor : 375\n";
 
-class ExplicitConfiguration : public ::testing::Test {
+class SettingsDumps : public ::testing::Test {
  protected:
-  ExplicitConfiguration()
+  SettingsDumps()
       : input(files.file("seqs.fa")), output(files.file("out.fa")), alignment(files.file("start.fa")) {
     writeFile(input, ">s1\nACGT\n>s2 second\nac\n");
     writeFile(alignment, ">s1\nACGT\n>s2 second\nAC--\n");
@@ -52,7 +52,7 @@ class ExplicitConfiguration : public ::testing::Test {
   std::string alignment;
 };
 
-TEST_F(ExplicitConfiguration, SettingsDumpShowsEverySection) {
+TEST_F(SettingsDumps, SettingsDumpShowsEverySection) {
   const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
   EXPECT_EQ(dumpSettings(configuration),
             "\n"
@@ -77,7 +77,7 @@ TEST_F(ExplicitConfiguration, SettingsDumpShowsEverySection) {
                 "     Number of Aligners: 2\n");
 }
 
-TEST_F(ExplicitConfiguration, WithoutSequencesOnlyTheCaptionRemains) {
+TEST_F(SettingsDumps, WithoutSequencesOnlyTheCaptionRemains) {
   PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
   configuration.sequences.clear();
   configuration.aligners.clear();
@@ -87,7 +87,7 @@ TEST_F(ExplicitConfiguration, WithoutSequencesOnlyTheCaptionRemains) {
   EXPECT_NE(settings.find("\n     Number of Aligners: 0\n"), std::string::npos) << settings;
 }
 
-TEST_F(ExplicitConfiguration, MatrixBlockPadsEveryItemToEight) {
+TEST_F(SettingsDumps, MatrixBlockPadsEveryItemToEight) {
   const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
   EXPECT_EQ(dumpMatrix(configuration, configuration.motifMatrix), kDefaultMatrixBlock);
   EXPECT_EQ(dumpParameterSection(configuration), kDefaultParameterSection);
@@ -98,7 +98,7 @@ TEST_F(ExplicitConfiguration, MatrixBlockPadsEveryItemToEight) {
             "\n");
 }
 
-TEST_F(ExplicitConfiguration, MatrixLargerThanTheAlphabetIsARangeError) {
+TEST_F(SettingsDumps, MatrixLargerThanTheAlphabetIsARangeError) {
   const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
   const WeightMatrix six(6, std::vector<double>(6, 0.0));
   EXPECT_THROW(dumpMatrix(configuration, six), std::out_of_range);
