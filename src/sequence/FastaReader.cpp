@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
@@ -47,7 +48,9 @@ void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence
   // Linux opens a directory like a file and only its reads fail; Windows refuses it
   // at once. Refusing it here gives the same message on both.
   std::error_code ignored;
-  if (!in.is_open() || std::filesystem::is_directory(path, ignored)) throw FatalError(openFailureMessage(role, path), Stream::Err);
+  if (!in.is_open() || std::filesystem::is_directory(path, ignored)) {
+    throw FatalError(openFailureMessage(role, path), Stream::Err);
+  }
 
   std::string nameLine;
   std::string text;
