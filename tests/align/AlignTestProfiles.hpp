@@ -1,0 +1,73 @@
+// Small profiles, matrices and aligners built by hand for the engine's tests.
+#pragma once
+
+#include <cstddef>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "align/FNW.hpp"
+#include "profile/Profile.hpp"
+#include "sequence/Alphabet.hpp"
+#include "sequence/FSequence.hpp"
+
+namespace pelorine::testing {
+
+// One Column per alignment position, one Site per residue shown, supported by the
+// rows that show it; a position of gaps only gives an empty Column.
+inline Profile profileFromRows(const std::vector<std::string>& rows, const std::string& alphabet = dnaAlphabet) {
+  Profile profile;
+  const std::size_t width = rows.empty() ? 0 : rows.front().size();
+  for (std::size_t p = 0; p < width; ++p) {
+    Column column;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row][p] == kGap) continue;
+      Site& site = column.siteFor(residueCode(alphabet, rows[row][p]));
+      site.weight += 1;
+      site.supporters[static_cast<int>(row)] = 1;
+    }
+    profile.columns.push_back(column);
+  }
+  return profile;
+}
+
+// Column t holds residue t, weight 1, supported by sequence k.
+inline Profile sequenceProfile(const std::string& residues, int k, const std::string& alphabet = dnaAlphabet) {
+  Profile profile;
+  for (char c : residues) {
+    Column column;
+    Site& site = column.siteFor(residueCode(alphabet, c));
+    site.weight = 1;
+    site.supporters[k] = 1;
+    profile.columns.push_back(column);
+  }
+  return profile;
+}
+
+// match on the diagonal, mismatch elsewhere.
+inline WeightMatrix simpleMatrix(double match, double mismatch, std::size_t size = 5) {
+  WeightMatrix matrix(size, std::vector<double>(size, mismatch));
+  for (std::size_t c = 0; c < size; ++c) matrix[c][c] = match;
+  return matrix;
+}
+
+// Terminal -5/-1, gaps -3/-1, match 10, mismatch -5: small numbers a person can follow.
+inline FNW simpleAligner() { return FNW(-3, -1, -3, -1, -5, -1, simpleMatrix(10, -5), simpleMatrix(10, -5)); }
+
+// Everything written to std::cout while it lives.
+class CoutCapture {
+ public:
+  CoutCapture() : previous_(std::cout.rdbuf(captured_.rdbuf())) {}
+  CoutCapture(const CoutCapture&) = delete;
+  CoutCapture& operator=(const CoutCapture&) = delete;
+  ~CoutCapture() { std::cout.rdbuf(previous_); }
+  std::string text() const { return captured_.str(); }
+
+ private:
+  std::ostringstream captured_;
+  std::streambuf* previous_;
+};
+
+}  // namespace pelorine::testing
