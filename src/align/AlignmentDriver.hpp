@@ -22,6 +22,10 @@ struct AlignmentTask {
 
 // stepNumber holds the number of the caller's last progress line on entry and the
 // number of the last pass run here on return.
+// Throws FatalError when a worker fails (out of memory for the tables, or an error of
+// the traceback, passed on unchanged), and when the profile grows wider than its
+// starting width plus every residue of every sequence: such a refinement would ask
+// for insertions forever.
 void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
