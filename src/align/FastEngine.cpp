@@ -1,0 +1,403 @@
+#include "align/FastEngine.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+
+namespace {
+
+constexpr std::size_t kScoreRowsPerCheckpoint = 3;  // M, V and H
+
+std::size_t scoreRowBytes(int columns, int lanes) {
+  return kScoreRowsPerCheckpoint * sizeof(double) * (static_cast<std::size_t>(columns) + 1) * lanes;
+}
+
+[[noreturn]] void unknownDirection() { throw FatalError("Unknown Direction!\n", Stream::Out); }
+
+// Where lane k's direction byte of cell (i, j) sits in the block whose first stored
+// row is rowBase + 1.
+struct DirectionCursor {
+  const std::uint8_t* directions;
+  int rowBase;
+  int columns;
+  int stride;
+  int lane;
+  std::uint8_t at(int i, int j) const {
+    return directions[((static_cast<std::size_t>(i - rowBase - 1) * columns) + (j - 1)) * stride + lane];
+  }
+};
+
+// The traceback of alignToProfile, resumable block by block. walk() returns once
+// the lane is done or needs the rows above rowBase.
+struct AlignWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  bool insertion = false;
+  const std::int32_t* codes = nullptr;
+  const std::string* alphabet = nullptr;
+  std::string* reversed = nullptr;
+
+  void walk(const DirectionCursor& cursor) {
+    for (;;) {
+      if (i == 0) {
+        // Residues left over at the top row always need an insertion.
+        insertion = j != 0;
+        done = true;
+        return;
+      }
+      if (j == 0) {
+        // The sequence is used up: every remaining main column is a gap, whatever
+        // the state says.
+        reversed->append(static_cast<std::size_t>(i), '-');
+        i = 0;
+        continue;
+      }
+      if (i == cursor.rowBase) return;
+      const std::uint8_t cell = cursor.at(i, j);
+      if (state == kVerticalGap) {
+        reversed->push_back('-');
+        state = direction::verticalFrom(cell);
+        --i;
+      } else if (state == kHorizontalGap) {
+        insertion = true;
+        done = true;
+        return;
+      } else if (state == kMatch) {
+        const int code = codes[j - 1];
+        if (code < 0 || static_cast<std::size_t>(code) >= alphabet->size()) {
+          throw FatalError("Error: residue code " + std::to_string(code) + " has no letter in the alphabet \"" +
+                           *alphabet + "\"\n");
+        }
+        reversed->push_back((*alphabet)[static_cast<std::size_t>(code)]);
+        state = direction::matchFrom(cell);
+        --i;
+        --j;
+      } else {
+        unknownDirection();
+      }
+    }
+  }
+};
+
+// The traceback of fineTuneProfile: match steps fold the residue into the main
+// column at once; residues against gaps wait as pending columns. The fill never
+// reads the profile (its row constants were taken before), so blocks filled again
+// later give the same directions.
+struct FineTuneWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  Profile* P = nullptr;
+  const Profile* Q = nullptr;
+  int sequenceIndex = 0;
+  std::map<int, Column>* pending = nullptr;
+
+  void fold(int mainColumn, const Column& residue) {
+    for (const auto& [code, site] : residue.sites) {
+      if (P->hasResidue(mainColumn, code)) {
+        if (!P->isSupporter(mainColumn, code, sequenceIndex)) P->addSupport(mainColumn, code, 1, sequenceIndex);
+      } else {
+        Site fresh;
+        fresh.weight = 1;
+        fresh.supporters[sequenceIndex] = 1;
+        P->columns[mainColumn].siteFor(code) = fresh;
+      }
+    }
+  }
+
+  void walk(const DirectionCursor& cursor) {
+    for (;;) {
+      if (i == 0 && j == 0) {
+        done = true;
+        return;
+      }
+      if (i == 0) {
+        (*pending)[0] = Q->columns[j - 1];
+        --j;
+        continue;
+      }
+      if (j == 0) {
+        i = 0;  // vertical steps only, which leave the profile alone
+        continue;
+      }
+      if (i == cursor.rowBase) return;
+      const std::uint8_t cell = cursor.at(i, j);
+      if (state == kVerticalGap) {
+        state = direction::verticalFrom(cell);
+        --i;
+      } else if (state == kHorizontalGap) {
+        (*pending)[i] = Q->columns[j - 1];
+        state = direction::horizontalFrom(cell);
+        --j;
+      } else if (state == kMatch) {
+        fold(i - 1, Q->columns[j - 1]);
+        state = direction::matchFrom(cell);
+        --i;
+        --j;
+      } else {
+        unknownDirection();
+      }
+    }
+  }
+};
+
+}  // namespace
+
+FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget) {
+  assert(rows >= 1 && columns >= 1 && lanes >= 1);
+  const std::size_t perRow = static_cast<std::size_t>(columns) * lanes;
+  const std::size_t rowBytes = scoreRowBytes(columns, lanes);
+  FillPlan plan{};
+  if (perRow * rows <= directionBudget) {
+    plan.blockRows = rows;
+    plan.blocks = 1;
+  } else {
+    // The largest block under the budget, but never so small that the checkpoints
+    // outweigh the block: total = B*perRow + (rows/B)*rowBytes is least at
+    // B = sqrt(rows*rowBytes/perRow).
+    const std::size_t byBudget = std::max<std::size_t>(1, directionBudget / perRow);
+    const auto balanced = static_cast<std::size_t>(
+        std::sqrt(static_cast<double>(rows) * static_cast<double>(rowBytes) / static_cast<double>(perRow)));
+    plan.blockRows = static_cast<int>(std::min<std::size_t>(std::max(byBudget, balanced), rows));
+    plan.blocks = (rows + plan.blockRows - 1) / plan.blockRows;
+  }
+  plan.directionBytes = perRow * plan.blockRows;
+  plan.rowBytes = rowBytes * plan.blocks;  // the rolling rows plus one checkpoint per earlier block
+  return plan;
+}
+
+bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes) {
+  codes.clear();
+  codes.reserve(Q.columns.size());
+  for (const Column& column : Q.columns) {
+    if (column.sites.size() != 1) return false;
+    const auto& [code, site] = *column.sites.begin();
+    if (site.weight != 1) return false;
+    codes.push_back(code);
+  }
+  return true;
+}
+
+struct FastAligner::Sweep {
+  const PairScoreTable* table = nullptr;
+  FillKernel kernel = FillKernel::Scalar;  // resolved: never Auto
+  int rows = 0;
+  int columns = 0;
+  int laneCount = 0;
+  int stride = 1;
+  int lengths[kLanes] = {};
+  const std::int32_t* laneCodes[kLanes] = {};
+  GapPenalties penalties[kLanes] = {};
+  const std::int32_t* codes = nullptr;  // interleaved by stride
+  FillPlan plan{};
+  RowView view{};
+  std::uint64_t endState[kLanes] = {};
+};
+
+FastAligner::FastAligner(std::size_t directionBudget, FillKernel kernel)
+    : directionBudget_(directionBudget), kernel_(kernel) {}
+
+std::size_t FastAligner::bytesHeld() const {
+  return rows_.capacityBytes() + checkpoints_.capacityBytes() + directions_.capacityBytes() +
+         codes_.capacityBytes();
+}
+
+void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
+  assert(laneCount >= 1 && laneCount <= kLanes);
+  sweep.rows = sweep.table->rows();
+  sweep.laneCount = laneCount;
+  sweep.columns = 0;
+  for (int k = 0; k < laneCount; ++k) {
+    assert(lanes[k].length >= 1);
+    sweep.columns = std::max(sweep.columns, lanes[k].length);
+    sweep.lengths[k] = lanes[k].length;
+    sweep.laneCodes[k] = lanes[k].codes;
+    sweep.penalties[k] = GapPenalties::of(*lanes[k].aligner);
+  }
+  FillKernel kernel = kernel_;
+  if (kernel == FillKernel::Auto)
+    kernel = laneCount == 1 ? FillKernel::Scalar : (processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes);
+  if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) kernel = FillKernel::ScalarLanes;
+  assert(kernel != FillKernel::Scalar || laneCount == 1);
+  sweep.kernel = kernel;
+  sweep.stride = kernel == FillKernel::Scalar ? 1 : kLanes;
+
+  if (sweep.stride == 1) {
+    sweep.codes = lanes[0].codes;
+  } else {
+    // Lanes past their sequence's end score code 0 and are never read back; idle
+    // lanes copy lane 0's penalties.
+    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
+    for (int k = 0; k < kLanes; ++k) {
+      const int length = k < laneCount ? lanes[k].length : 0;
+      for (int j = 0; j < sweep.columns; ++j)
+        codes[static_cast<std::size_t>(j) * kLanes + k] = j < length ? lanes[k].codes[j] : 0;
+      if (k >= laneCount) sweep.penalties[k] = sweep.penalties[0];
+    }
+    sweep.codes = codes;
+  }
+#ifndef NDEBUG
+  for (int k = 0; k < laneCount; ++k)
+    for (int j = 0; j < lanes[k].length; ++j)
+      assert(lanes[k].codes[j] >= 0 && lanes[k].codes[j] < sweep.table->codeCount());
+#endif
+
+  sweep.plan = planFill(sweep.rows, sweep.columns, sweep.stride, directionBudget_);
+  if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.rows) {
+    sweep.plan.blockRows = blockRowsForTesting_;
+    sweep.plan.blocks = (sweep.rows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
+    sweep.plan.directionBytes = static_cast<std::size_t>(sweep.columns) * sweep.stride * blockRowsForTesting_;
+  }
+  const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
+  double* rows = rows_.reserve(3 * rowEntries);
+  sweep.view = RowView{rows, rows + rowEntries, rows + 2 * rowEntries};
+  if (sweep.plan.blocks > 1) checkpoints_.reserve(3 * rowEntries * (sweep.plan.blocks - 1));
+  directions_.reserve(sweep.plan.directionBytes);
+}
+
+void FastAligner::fillBlock(const Sweep& sweep, int block) {
+  const int iBegin = block * sweep.plan.blockRows;
+  const int iEnd = std::min(sweep.rows, iBegin + sweep.plan.blockRows);
+  switch (sweep.kernel) {
+    case FillKernel::Scalar:
+      fillRowsScalar1(*sweep.table, sweep.codes, sweep.columns, sweep.penalties[0], iBegin, iEnd, sweep.view,
+                      directions_.data());
+      break;
+    case FillKernel::ScalarLanes:
+      fillRowsScalarLanes(*sweep.table, sweep.codes, sweep.columns, sweep.penalties, iBegin, iEnd, sweep.view,
+                          directions_.data());
+      break;
+    case FillKernel::Avx2Lanes:
+    case FillKernel::Auto:
+      fillRowsAvx2Lanes(*sweep.table, sweep.codes, sweep.columns, sweep.penalties, iBegin, iEnd, sweep.view,
+                        directions_.data());
+      break;
+  }
+}
+
+template <class Walker>
+void FastAligner::sweepAndTrace(Sweep& sweep, Walker* walkers) {
+  const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
+  auto checkpoint = [&](int block) { return checkpoints_.data() + 3 * rowEntries * block; };
+  initialiseRowZero(sweep.view, sweep.columns, sweep.stride, sweep.penalties);
+  const int last = sweep.plan.blocks - 1;
+  for (int block = 0; block <= last; ++block) {
+    if (block < last) std::memcpy(checkpoint(block), sweep.view.M, 3 * rowEntries * sizeof(double));
+    fillBlock(sweep, block);
+  }
+  for (int k = 0; k < sweep.laneCount; ++k) {
+    const std::size_t end = static_cast<std::size_t>(sweep.lengths[k]) * sweep.stride + k;
+    sweep.endState[k] = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
+    walkers[k].i = sweep.rows;
+    walkers[k].j = sweep.lengths[k];
+    walkers[k].state = sweep.endState[k];
+  }
+  for (int block = last; block >= 0; --block) {
+    if (block < last) {
+      std::memcpy(sweep.view.M, checkpoint(block), 3 * rowEntries * sizeof(double));
+      fillBlock(sweep, block);
+    }
+    bool active = false;
+    for (int k = 0; k < sweep.laneCount; ++k) {
+      if (walkers[k].done) continue;
+      walkers[k].walk(DirectionCursor{directions_.data(), block * sweep.plan.blockRows, sweep.columns, sweep.stride, k});
+      active = active || !walkers[k].done;
+    }
+    if (!active) break;
+  }
+}
+
+void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
+                             std::string* const* texts, bool* needsInsertion, const std::string& alphabet) {
+  if (kernel_ == FillKernel::Scalar && laneCount > 1) {
+    for (int k = 0; k < laneCount; ++k) alignBatch(table, lanes + k, 1, texts + k, needsInsertion + k, alphabet);
+    return;
+  }
+  Sweep sweep;
+  sweep.table = &table;
+  prepare(sweep, lanes, laneCount);
+  AlignWalker walkers[kLanes];
+  for (int k = 0; k < laneCount; ++k) {
+    reversed_[k].clear();
+    walkers[k].codes = lanes[k].codes;
+    walkers[k].alphabet = &alphabet;
+    walkers[k].reversed = &reversed_[k];
+  }
+  sweepAndTrace(sweep, walkers);
+  for (int k = 0; k < laneCount; ++k) {
+    assert(walkers[k].done);
+    needsInsertion[k] = walkers[k].insertion;
+    if (!walkers[k].insertion) texts[k]->assign(reversed_[k].rbegin(), reversed_[k].rend());
+  }
+}
+
+void FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
+                           int sequenceIndex) {
+  ownTable_.build(P, aligner.motifMatrix);
+  const LaneInput lane{&aligner, codes.data(), static_cast<int>(codes.size())};
+  Sweep sweep;
+  sweep.table = &ownTable_;
+  const FillKernel kept = kernel_;
+  kernel_ = FillKernel::Scalar;
+  prepare(sweep, &lane, 1);
+  kernel_ = kept;
+  std::map<int, Column> pending;
+  FineTuneWalker walker;
+  walker.P = &P;
+  walker.Q = &Q;
+  walker.sequenceIndex = sequenceIndex;
+  walker.pending = &pending;
+  sweepAndTrace(sweep, &walker);
+  // From the back, so the smaller positions stay valid.
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    P.columns.insert(P.columns.begin() + it->first, it->second);
+}
+
+std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScoreTable& table, const LaneInput* lanes,
+                                                                 int laneCount) {
+  const std::size_t keptBudget = directionBudget_;
+  directionBudget_ = std::numeric_limits<std::size_t>::max();
+  Sweep sweep;
+  sweep.table = &table;
+  prepare(sweep, lanes, laneCount);
+  directionBudget_ = keptBudget;
+  initialiseRowZero(sweep.view, sweep.columns, sweep.stride, sweep.penalties);
+  fillBlock(sweep, 0);
+  std::vector<ExpandedLane> result(laneCount);
+  for (int k = 0; k < laneCount; ++k) {
+    const std::size_t end = static_cast<std::size_t>(sweep.lengths[k]) * sweep.stride + k;
+    ExpandedLane& out = result[k];
+    out.endState = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
+    const int n = sweep.rows, m = sweep.lengths[k];
+    out.DM.assign(n + 1, std::vector<std::uint64_t>(m + 1, 0));
+    out.DV = out.DM;
+    out.DH = out.DM;
+    const DirectionCursor cursor{directions_.data(), 0, sweep.columns, sweep.stride, k};
+    for (int i = 0; i <= n; ++i) {
+      for (int j = 0; j <= m; ++j) {
+        if (i == 0 && j == 0) continue;
+        if (i == 0 || j == 0) {
+          const std::uint64_t boundary = i == 0 ? kHorizontalGap : kVerticalGap;
+          out.DM[i][j] = out.DV[i][j] = out.DH[i][j] = boundary;
+          continue;
+        }
+        const std::uint8_t cell = cursor.at(i, j);
+        out.DM[i][j] = direction::matchFrom(cell);
+        out.DV[i][j] = direction::verticalFrom(cell);
+        out.DH[i][j] = direction::horizontalFrom(cell);
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace pelorine

@@ -1,0 +1,91 @@
+// The run's alignment engine: the lean fill with its tracebacks for the alignment
+// pass (several sequences per sweep) and the fine-tuning pass. Each thread owns one
+// FastAligner and reuses its buffers across sequences and passes. Results equal
+// those of alignToProfile and fineTuneProfile bit for bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "align/FastFill.hpp"
+
+namespace pelorine {
+
+enum class FillKernel { Auto, Scalar, ScalarLanes, Avx2Lanes };
+
+// One sequence of a sweep: its aligner and the residue codes of its one-sequence
+// profile (one per column, each a valid row of the aligner's motifMatrix).
+struct LaneInput {
+  const FNW* aligner;
+  const std::int32_t* codes;
+  int length;
+};
+
+// The memory one sweep takes: directions are kept whole when they fit the budget;
+// otherwise score rows are kept at the start of every block of rows and each block
+// is filled again, from the bottom up, while the traceback crosses it.
+struct FillPlan {
+  int blockRows;
+  int blocks;
+  std::size_t directionBytes;
+  std::size_t rowBytes;  // rolling rows plus checkpoints
+  std::size_t totalBytes() const { return directionBytes + rowBytes; }
+};
+FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget);
+
+constexpr std::size_t kDefaultDirectionBudget = std::size_t{64} << 20;
+
+// The second profile as plain codes when every column is one Site of weight 1 (as
+// every one-sequence profile is); false otherwise, and the caller uses the reference.
+bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes);
+
+class FastAligner {
+ public:
+  explicit FastAligner(std::size_t directionBudget = kDefaultDirectionBudget, FillKernel kernel = FillKernel::Auto);
+
+  // Aligns laneCount (1 .. kLanes) sequences against the main profile whose row
+  // constants are in table (built with every lane's motifMatrix). For each lane k,
+  // needsInsertion[k] is set as alignToProfile returns it, and *texts[k] is replaced
+  // by the aligned text only when no insertion is needed.
+  void alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount, std::string* const* texts,
+                  bool* needsInsertion, const std::string& alphabet);
+
+  // fineTuneProfile with the lean fill: codes are Q's residue codes (sequenceCodesOf).
+  void fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
+                int sequenceIndex);
+
+  // For tests: fill only, expanding lane k's directions into the reference's three
+  // tables (boundaries included) and giving the end state of every lane. Uses the
+  // whole-table plan whatever the budget.
+  struct ExpandedLane {
+    std::uint64_t endState;
+    DirectionTable DM, DV, DH;
+  };
+  std::vector<ExpandedLane> fillExpanded(const PairScoreTable& table, const LaneInput* lanes, int laneCount);
+
+  std::size_t bytesHeld() const;
+
+  // For tests: blocks of this many rows whatever the budget (0: as planned).
+  void setBlockRowsForTesting(int rows) { blockRowsForTesting_ = rows; }
+
+ private:
+  struct Sweep;
+  void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount);
+  void fillBlock(const Sweep& sweep, int block);
+  template <class Walker>
+  void sweepAndTrace(Sweep& sweep, Walker* walkers);
+
+  std::size_t directionBudget_;
+  FillKernel kernel_;
+  int blockRowsForTesting_ = 0;
+  PairScoreTable ownTable_;
+  ReusableBuffer<double> rows_;
+  ReusableBuffer<double> checkpoints_;
+  ReusableBuffer<std::uint8_t> directions_;
+  ReusableBuffer<std::int32_t> codes_;
+  std::string reversed_[kLanes];
+};
+
+}  // namespace pelorine

@@ -1,0 +1,158 @@
+#include "align/FastFill.hpp"
+
+#include <cassert>
+#include <utility>
+
+namespace pelorine {
+
+void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
+  rows_ = static_cast<int>(P.columns.size());
+  codeCount_ = static_cast<int>(S.size());
+  const std::size_t entries = static_cast<std::size_t>(rows_) * codeCount_;
+  pair_.resize(entries);
+  term_.resize(entries);
+  std::vector<std::pair<int, int>> sites;  // (code, weight) of one main column, ascending code
+  for (int i = 0; i < rows_; ++i) {
+    sites.clear();
+    for (const auto& [code, site] : P.columns[i].sites) {
+      assert(code >= 0 && code < codeCount_);
+      sites.emplace_back(code, site.weight);
+    }
+    const double r = P.maxWeightRatio(i);
+    double* pairRow = pair_.data() + static_cast<std::size_t>(i) * codeCount_;
+    double* termRow = term_.data() + static_cast<std::size_t>(i) * codeCount_;
+    for (int q = 0; q < codeCount_; ++q) {
+      // The second profile's one Site has weight 1: the integer product is the main
+      // weight, and the sum runs in the reference's order so the double is the same.
+      const std::vector<double>& scores = S[q];
+      double s = 0.0;
+      for (const auto& [code, weight] : sites) {
+        const double term = static_cast<double>(1 * weight) * scores[code];
+        s = term + s;
+      }
+      pairRow[q] = s;
+      termRow[q] = r * s;
+    }
+  }
+}
+
+void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties) {
+  for (int k = 0; k < laneCount; ++k) {
+    rows.M[k] = rows.V[k] = rows.H[k] = 0.0;
+    if (columns == 0) continue;
+    // Each boundary cell adds TGEP to its neighbour, as the reference accumulates it.
+    double m = penalties[k].TGOP, v = penalties[k].TGOP, h = penalties[k].TGOP;
+    rows.M[laneCount + k] = m;
+    rows.V[laneCount + k] = v;
+    rows.H[laneCount + k] = h;
+    for (int j = 2; j <= columns; ++j) {
+      m = m + penalties[k].TGEP;
+      v = v + penalties[k].TGEP;
+      h = h + penalties[k].TGEP;
+      rows.M[j * laneCount + k] = m;
+      rows.V[j * laneCount + k] = v;
+      rows.H[j * laneCount + k] = h;
+    }
+  }
+}
+
+namespace {
+
+// One lane of one row, in place: on entry the rows hold row i, on return row i+1.
+// At cell (i+1, j+1): up = row i at j+1, left = row i+1 at j, diag = row i at j.
+//   V = max((M_up + VGOP) - r*s, V_up + VGEP)       ties open
+//   H = max((M_left + HGOP) - r*s, H_left + HGEP)   ties open
+//   M = max(M_diag + s, V_diag + s, H_diag + s)     ties to match, then vertical
+// Every comparison is ordered, so a NaN candidate never wins.
+template <int kStride>
+inline void rollRow(const double* pair, const double* termRow, const std::int32_t* codes, int columns,
+                    const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions) {
+  double diagM = M[0], diagV = V[0], diagH = H[0];
+  if (i == 0) {
+    M[0] = p.TGOP;
+    V[0] = p.TGOP;
+    H[0] = p.TGOP;
+  } else {
+    M[0] = M[0] + p.TGEP;
+    V[0] = V[0] + p.TGEP;
+    H[0] = H[0] + p.TGEP;
+  }
+  double leftM = M[0], leftH = H[0];
+  for (int j = 0; j < columns; ++j) {
+    const int code = codes[j * kStride];
+    const double s = pair[code];
+    const double rs = termRow[code];
+    const std::size_t up = static_cast<std::size_t>(j + 1) * kStride;
+    const double upM = M[up], upV = V[up], upH = H[up];
+
+    const double verticalOpen = (upM + p.VGOP) - rs;
+    const double verticalExtend = upV + p.VGEP;
+    const bool verticalOpens = verticalOpen >= verticalExtend;
+    const double v = verticalOpens ? verticalOpen : verticalExtend;
+
+    const double horizontalOpen = (leftM + p.HGOP) - rs;
+    const double horizontalExtend = leftH + p.HGEP;
+    const bool horizontalOpens = horizontalOpen >= horizontalExtend;
+    const double h = horizontalOpens ? horizontalOpen : horizontalExtend;
+
+    const double a = diagM + s;
+    const double b = diagV + s;
+    const double c = diagH + s;
+    double m;
+    std::uint8_t state;
+    if (a >= b && a >= c) {
+      m = a;
+      state = 1;
+    } else if (b >= a && b >= c) {
+      m = b;
+      state = 2;
+    } else {
+      m = c;
+      state = 3;
+    }
+    M[up] = m;
+    V[up] = v;
+    H[up] = h;
+    directions[static_cast<std::size_t>(j) * kStride] =
+        static_cast<std::uint8_t>(state | (verticalOpens ? direction::kVerticalOpened : 0) |
+                                  (horizontalOpens ? direction::kHorizontalOpened : 0));
+    diagM = upM;
+    diagV = upV;
+    diagH = upH;
+    leftM = m;
+    leftH = h;
+  }
+}
+
+}  // namespace
+
+void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
+                     const GapPenalties& penalties, int iBegin, int iEnd, RowView rows,
+                     std::uint8_t* directions) {
+  for (int i = iBegin; i < iEnd; ++i) {
+    rollRow<1>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
+               directions + static_cast<std::size_t>(i - iBegin) * columns);
+  }
+}
+
+void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
+                         const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
+                         std::uint8_t* directions) {
+  for (int i = iBegin; i < iEnd; ++i) {
+    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns * kLanes;
+    for (int k = 0; k < kLanes; ++k) {
+      rollRow<kLanes>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
+                      rows.V + k, rows.H + k, rowDirections + k);
+    }
+  }
+}
+
+bool processorHasAvx2() {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+  return avx2KernelBuilt() && __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+}  // namespace pelorine

@@ -1,0 +1,118 @@
+// The lean form of the three-state fill: the same recurrence, comparisons and
+// summation order as FNW::fillScoreMatrices, so it yields the same directions and
+// end state bit for bit, but with rolled score rows and one byte of directions per
+// cell. Several sequences can share one sweep over the main profile in lanes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "align/FNW.hpp"
+
+namespace pelorine {
+
+// One direction byte per interior cell (i, j), i, j >= 1:
+//   bits 0-1  DM: 1 match, 2 vertical gap, 3 horizontal gap (never 0)
+//   bit 2     DV is 1 (the vertical gap opened from the match state); clear: DV is 2
+//   bit 3     DH is 1 (the horizontal gap opened from the match state); clear: DH is 3
+// Boundary cells are not stored: row 0 holds 3 and column 0 holds 2 in all three.
+namespace direction {
+constexpr std::uint8_t kMatchMask = 0x3;
+constexpr std::uint8_t kVerticalOpened = 0x4;
+constexpr std::uint8_t kHorizontalOpened = 0x8;
+
+inline std::uint64_t matchFrom(std::uint8_t cell) { return cell & kMatchMask; }
+inline std::uint64_t verticalFrom(std::uint8_t cell) { return (cell & kVerticalOpened) ? kMatch : kVerticalGap; }
+inline std::uint64_t horizontalFrom(std::uint8_t cell) {
+  return (cell & kHorizontalOpened) ? kMatch : kHorizontalGap;
+}
+}  // namespace direction
+
+// The per-row constants of the fill for one main profile and one scoring matrix,
+// for a second profile whose every column is one Site of weight 1: pair(i)[c] is
+// the pair score s of main column i against residue code c, summed over the main
+// Sites in ascending code order exactly as the reference does, and term(i)[c] is
+// maxWeightRatio(i) * s (NaN for an empty column, as in the reference).
+class PairScoreTable {
+ public:
+  void build(const Profile& P, const WeightMatrix& S);
+
+  int rows() const { return rows_; }
+  int codeCount() const { return codeCount_; }
+  const double* pair(int i) const { return pair_.data() + static_cast<std::size_t>(i) * codeCount_; }
+  const double* term(int i) const { return term_.data() + static_cast<std::size_t>(i) * codeCount_; }
+
+ private:
+  int rows_ = 0;
+  int codeCount_ = 0;
+  std::vector<double> pair_;
+  std::vector<double> term_;
+};
+
+struct GapPenalties {
+  double HGOP, HGEP, VGOP, VGEP, TGOP, TGEP;
+  static GapPenalties of(const FNW& aligner) {
+    return {aligner.HGOP, aligner.HGEP, aligner.VGOP, aligner.VGEP, aligner.TGOP, aligner.TGEP};
+  }
+};
+
+// Sequences swept together: lane k of a row buffer entry j sits at j * kLanes + k.
+constexpr int kLanes = 4;
+
+// Score rows of one sweep. Row buffers hold (columns + 1) entries per lane.
+struct RowView {
+  double* M;
+  double* V;
+  double* H;
+};
+
+// Writes row 0 (the terminal boundary) into the rows, lanes interleaved by laneCount.
+void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties);
+
+// Rolls the rows from row iBegin to row iEnd (iEnd > iBegin), writing the direction
+// bytes of rows iBegin+1 .. iEnd to directions (row by row, columns * laneCount
+// bytes each). codes holds columns * laneCount residue codes, lanes interleaved.
+void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
+                     const GapPenalties& penalties, int iBegin, int iEnd, RowView rows,
+                     std::uint8_t* directions);
+void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
+                         const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
+                         std::uint8_t* directions);
+void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
+                       const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
+                       std::uint8_t* directions);
+
+// Whether the four-lane AVX2 kernel was built, and whether it can run here.
+bool avx2KernelBuilt();
+bool processorHasAvx2();
+
+// The end state from the three scores of the last cell, as the reference decides it.
+inline std::uint64_t endStateOf(double eM, double eV, double eH) {
+  if (eM >= eV && eM >= eH) return kMatch;
+  if (eV >= eM && eV >= eH) return kVerticalGap;
+  return kHorizontalGap;
+}
+
+// A growable buffer that never initialises nor shrinks: reused across alignments.
+template <class T>
+class ReusableBuffer {
+ public:
+  T* reserve(std::size_t count) {
+    if (count > capacity_) {
+      data_.reset();
+      data_.reset(new T[count]);
+      capacity_ = count;
+    }
+    return data_.get();
+  }
+  T* data() { return data_.get(); }
+  std::size_t capacityBytes() const { return capacity_ * sizeof(T); }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace pelorine

@@ -1,0 +1,245 @@
+// The lean engine against the six-table reference on seeded random profiles:
+// integer scores and penalties force ties, empty main columns give NaN rows, the
+// '*' code (4) takes part, and the gap penalties are scaled by a sequence weight as
+// the configuration scales them. Every direction, end state, traceback, aligned
+// text and fine-tuned profile must be equal.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AlignTestProfiles.hpp"
+#include "align/FNW.hpp"
+#include "align/FastEngine.hpp"
+#include "align/FineTuning.hpp"
+#include "align/ProfileAlignment.hpp"
+#include "sequence/Alphabet.hpp"
+
+namespace pelorine {
+namespace {
+
+constexpr int kCodes = 5;  // "ACGT*"
+constexpr int kSupporters = 12;
+
+class RandomCases {
+ public:
+  explicit RandomCases(std::uint32_t seed) : engine_(seed) {}
+
+  int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
+
+  // Columns empty one time in eight; otherwise up to five Sites with supporters
+  // drawn from kSupporters sequences (weight = number of supporters).
+  Profile mainProfile(int columns) {
+    Profile P;
+    for (int c = 0; c < columns; ++c) {
+      Column column;
+      if (below(8) != 0) {
+        const int sites = 1 + below(kCodes);
+        for (int s = 0; s < sites; ++s) {
+          Site& site = column.siteFor(below(kCodes));
+          const int supporter = below(kSupporters);
+          if (site.supporters.count(supporter) == 0) {
+            site.supporters[supporter] = 1;
+            site.weight += 1;
+          }
+        }
+      }
+      P.columns.push_back(column);
+    }
+    return P;
+  }
+
+  std::vector<std::int32_t> codes(int length) {
+    std::vector<std::int32_t> out(length);
+    for (auto& code : out) code = below(kCodes);
+    return out;
+  }
+
+  // Small integers, so equal candidates are common.
+  WeightMatrix matrix() {
+    WeightMatrix S(kCodes, std::vector<double>(kCodes));
+    for (auto& row : S)
+      for (double& entry : row) entry = below(7) - 3;
+    return S;
+  }
+
+  // As createAligners does: the four inner penalties times 1 / weight.
+  FNW aligner(const WeightMatrix& S) {
+    static const double kWeights[] = {1.0, 0.5, 0.25, 0.8, 1.0 / 3.0};
+    const double w = 1.0 / kWeights[below(5)];
+    auto penalty = [&] { return static_cast<double>(-below(5)); };
+    const double HGOP = penalty(), HGEP = penalty(), VGOP = penalty(), VGEP = penalty();
+    return FNW(HGOP * w, HGEP * w, VGOP * w, VGEP * w, penalty(), penalty(), S, S);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+Profile profileOfCodes(const std::vector<std::int32_t>& codes, int k) {
+  Profile Q;
+  for (std::int32_t code : codes) {
+    Column column;
+    Site& site = column.siteFor(code);
+    site.weight = 1;
+    site.supporters[k] = 1;
+    Q.columns.push_back(column);
+  }
+  return Q;
+}
+
+bool sameProfile(const Profile& a, const Profile& b) {
+  if (a.columns.size() != b.columns.size()) return false;
+  for (std::size_t c = 0; c < a.columns.size(); ++c) {
+    const auto& x = a.columns[c].sites;
+    const auto& y = b.columns[c].sites;
+    if (x.size() != y.size()) return false;
+    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+      if (i->first != j->first || i->second.weight != j->second.weight ||
+          i->second.supporters != j->second.supporters)
+        return false;
+    }
+  }
+  return true;
+}
+
+struct KernelCase {
+  FillKernel kernel;
+  const char* name;
+};
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+class FastFillKernel : public ::testing::TestWithParam<KernelCase> {};
+
+// About 1.3 million cells per kernel, one to four sequences per sweep.
+TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
+  if (GetParam().kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(20240611);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  long cells = 0;
+  for (int round = 0; round < 260; ++round) {
+    const Profile P = random.mainProfile(1 + random.below(90));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = GetParam().kernel == FillKernel::Scalar ? 1 : 1 + random.below(kLanes);
+    std::vector<FNW> aligners;
+    std::vector<std::vector<std::int32_t>> codes;
+    std::vector<LaneInput> lanes;
+    for (int k = 0; k < laneCount; ++k) {
+      aligners.push_back(random.aligner(S));
+      codes.push_back(random.codes(1 + random.below(90)));
+    }
+    for (int k = 0; k < laneCount; ++k)
+      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+    const auto fast = aligner.fillExpanded(table, lanes.data(), laneCount);
+    for (int k = 0; k < laneCount; ++k) {
+      const Profile Q = profileOfCodes(codes[k], k);
+      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
+      const double end = aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
+                                                       reference.DV, reference.DH, S);
+      ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DV, reference.DV) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DH, reference.DH) << "round " << round << " lane " << k;
+      cells += static_cast<long>(P.columns.size()) * static_cast<long>(Q.columns.size());
+    }
+  }
+  EXPECT_GT(cells, 500000);
+}
+
+// Whole and block-by-block tracebacks: texts and insertion answers as alignToProfile.
+TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
+  if (GetParam().kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(77);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  int insertions = 0, texts = 0;
+  for (int round = 0; round < 240; ++round) {
+    aligner.setBlockRowsForTesting(round % 3 == 0 ? 0 : 1 + random.below(9));
+    const Profile P = random.mainProfile(1 + random.below(60));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = 1 + random.below(kLanes);
+    std::vector<FNW> aligners;
+    std::vector<std::vector<std::int32_t>> codes;
+    for (int k = 0; k < laneCount; ++k) {
+      aligners.push_back(random.aligner(S));
+      // Mostly shorter than the profile, so that both answers occur.
+      codes.push_back(random.codes(1 + random.below(static_cast<int>(P.columns.size()) + 4)));
+    }
+    std::vector<LaneInput> lanes;
+    std::vector<std::string> fastTexts(laneCount, "untouched");
+    std::vector<std::string*> textPointers;
+    for (int k = 0; k < laneCount; ++k) {
+      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+      textPointers.push_back(&fastTexts[k]);
+    }
+    bool needsInsertion[kLanes];
+    aligner.alignBatch(table, lanes.data(), laneCount, textPointers.data(), needsInsertion, dnaAlphabet);
+    for (int k = 0; k < laneCount; ++k) {
+      std::string referenceText = "untouched";
+      const bool expected = alignToProfile(aligners[k], P, profileOfCodes(codes[k], k), referenceText, dnaAlphabet);
+      ASSERT_EQ(needsInsertion[k], expected) << "round " << round << " lane " << k;
+      ASSERT_EQ(fastTexts[k], referenceText) << "round " << round << " lane " << k;
+      (expected ? insertions : texts) += 1;
+    }
+  }
+  EXPECT_GT(insertions, 50);
+  EXPECT_GT(texts, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
+                         ::testing::Values(KernelCase{FillKernel::Scalar, "Scalar"},
+                                           KernelCase{FillKernel::ScalarLanes, "ScalarLanes"},
+                                           KernelCase{FillKernel::Avx2Lanes, "Avx2Lanes"}),
+                         [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
+
+// A fine-tuning pass over twelve sequences grows the profile as the reference does,
+// with whole tables and with blocks filled again during the traceback.
+TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
+  RandomCases random(4242);
+  for (int blockRows : {0, 1, 5}) {
+    FastAligner aligner;
+    aligner.setBlockRowsForTesting(blockRows);
+    for (int round = 0; round < 12; ++round) {
+      Profile reference = random.mainProfile(1 + random.below(40));
+      Profile fast = reference;
+      const WeightMatrix S = random.matrix();
+      for (int k = 0; k < kSupporters; ++k) {
+        const FNW sequenceAligner = random.aligner(S);
+        const std::vector<std::int32_t> codes = random.codes(1 + random.below(50));
+        const Profile Q = profileOfCodes(codes, k);
+        fineTuneProfile(sequenceAligner, reference, Q, k);
+        aligner.fineTune(sequenceAligner, fast, Q, codes, k);
+        ASSERT_TRUE(sameProfile(fast, reference)) << "blocks of " << blockRows << ", round " << round << ", k " << k;
+      }
+    }
+  }
+}
+
+TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
+  std::vector<std::int32_t> codes;
+  EXPECT_TRUE(sequenceCodesOf(testing::sequenceProfile("AC*G", 3), codes));
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4, 2}));
+  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "GC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "AC"}), codes));
+}
+
+// A 30 kb sequence against a 33 kb-column profile: one byte per stored cell, and
+// the whole sweep inside 0.15 GB.
+TEST(FastFill, LongAlignmentsAreCheckpointedWithinTheirMemory) {
+  const FillPlan whole = planFill(1500, 1500, kLanes, kDefaultDirectionBudget);
+  EXPECT_EQ(whole.blocks, 1);
+  EXPECT_EQ(whole.directionBytes, std::size_t{1500} * 1500 * kLanes);
+  const FillPlan longOne = planFill(33000, 30000, 1, kDefaultDirectionBudget);
+  EXPECT_GT(longOne.blocks, 1);
+  EXPECT_LE(longOne.totalBytes(), std::size_t{150000000});
+  EXPECT_LE(longOne.directionBytes, kDefaultDirectionBudget);
+}
+
+}  // namespace
+}  // namespace pelorine
