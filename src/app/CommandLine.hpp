@@ -36,8 +36,8 @@ struct CommandLineOptions {
 
 enum class RunMode { ParametersFile, Explicit, Estimation };
 
-// Parses with getopt semantics; -h, an unknown option and a missing argument print
-// the help text and parsing goes on.
+// Parses with getopt semantics; arguments[0] is the program name. -h, an unknown
+// option and a missing argument print the help text and parsing goes on.
 CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments);
 
 RunMode chooseRunMode(const CommandLineOptions& options);
