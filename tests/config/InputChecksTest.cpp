@@ -1,0 +1,110 @@
+#include "config/InputChecks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "config/FatalCapture.hpp"
+#include "config/PelorineInitializer.hpp"
+#include "sequence/FastaReader.hpp"
+#include "support/TestFiles.hpp"
+
+namespace pelorine {
+namespace {
+
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr const char* kNucleotidesOnly = "Pelorine scores nucleotide sequences (A, C, G, T or U) only.\n";
+
+struct CheckCase {
+  const char* label;
+  std::string sequences;
+  std::string alignment;
+  // After "Error: sequences file <in.fa>" or "Error: starting alignment file <aln.fa>".
+  bool inAlignment;
+  std::string message;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.label; }
+
+class InputChecksTest : public ::testing::TestWithParam<CheckCase> {};
+
+// Every constructor refuses such input before it creates any aligner; the explicit
+// one stands for all three here.
+TEST_P(InputChecksTest, RefusesInputNoRunCanScore) {
+  const CheckCase& c = GetParam();
+  TempDir dir;
+  writeFile(dir.file("in.fa"), c.sequences);
+  writeFile(dir.file("aln.fa"), c.alignment);
+  const std::string lead = c.inAlignment ? "Error: starting alignment file " + dir.file("aln.fa")
+                                         : "Error: sequences file " + dir.file("in.fa");
+  EXPECT_FATAL(PelorineInitializer(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
+                                   -150, -10, 375, 0.05),
+               lead + c.message, Stream::Err);
+}
+
+const std::string kGood = ">s1\nACGT\n>s2\nACGT\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, InputChecksTest,
+    ::testing::Values(
+        CheckCase{"EmptySequence", ">s1\nACGT\n>s2 empty\n>s3\nAC\n", kGood, false,
+                  ", record 2 (s2 empty) has no residues; every sequence needs at least one to be aligned.\n"},
+        CheckCase{"Dot", ">s1\nACGT\n>s2\nAC.T\n", kGood, false,
+                  ", record 2 (s2), position 3: '.' is not a residue; only '-' marks a gap, and " +
+                      std::string(kNucleotidesOnly)},
+        CheckCase{"GapInSequences", ">s1\nAC-GT\n", kGood, false,
+                  ", record 1 (s1), position 3: '-' is a gap, but the input sequences must be given without gaps; " +
+                      std::string(kNucleotidesOnly)},
+        CheckCase{"Digit", ">s1\nACGT\n>s2\nAC1T\n", kGood, false,
+                  ", record 2 (s2), position 3: '1' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"Space", ">s1\nAC GT\n", kGood, false,
+                  ", record 1 (s1), position 3: a space is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"LaterRecordNonNucleotide", ">s1\nACGT\n>s2\nACNT\n", kGood, false,
+                  ", record 2 (s2), position 3: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        // An N in the first record makes the reader choose the protein alphabet.
+        CheckCase{"FirstRecordMadeProtein", ">s1\nGGANNA\n>s2\nACGT\n", kGood, false,
+                  ", record 1 (s1), position 4: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"ProteinLettersInsideMatrixRange", ">s1\nNNNN\n", kGood, false,
+                  ", record 1 (s1), position 1: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"UracilInDnaRun", ">s1\nACGT\n>s2\nACGU\n", kGood, false,
+                  ", record 2 (s2), position 4: 'U' is RNA, but the first record of the input holds no U, so the "
+                  "run reads DNA (T); use either T or U throughout.\n"},
+        CheckCase{"ThymineInRnaRun", ">s1\nACGU\n>s2\nACGT\n", ">s1\nACGU\n>s2\nACGU\n", false,
+                  ", record 2 (s2), position 4: 'T' is DNA, but the first record of the input holds a U, so the "
+                  "run reads RNA (U); use either T or U throughout.\n"},
+        CheckCase{"AlignmentDot", kGood, ">s1\nACGT\n>s2\nA.GT\n", true,
+                  ", record 2 (s2), position 2: '.' is not a residue; only '-' marks a gap, and " +
+                      std::string(kNucleotidesOnly)},
+        CheckCase{"AlignmentNonNucleotide", kGood, ">s1\nAC-GT\n>s2\nac-gn\n", true,
+                  ", record 2 (s2), position 5: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"AlignmentHeadersOnly", kGood, ">s1\n>s2\n", true,
+                  " gives no alignment columns: its first record (s1) has an empty row.\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST(InputChecksTest, AcceptsNucleotidesGapsAndStar) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), ">s1\nacgt*\n>s2\nAC\n");
+  // Characters past the first row's length are never scored.
+  writeFile(dir.file("aln.fa"), ">s1\nACGT*\n>s2\n-AC--x.\n");
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
+                                   -150, -10, 375, 0.05);
+  EXPECT_EQ(config.aligners.size(), 2u);
+}
+
+TEST(InputChecksTest, ReportsAnUnprintableByteByValue) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), std::string(">s1\nAC\x01T\n"));
+  std::vector<FSequence> sequences;
+  std::string alphabet;
+  readSequencesFile(dir.file("in.fa"), sequences, alphabet);
+  EXPECT_FATAL(checkSequencesUsable(dir.file("in.fa"), sequences, 5),
+               "Error: sequences file " + dir.file("in.fa") + ", record 1 (s1), position 3: byte 0x01 is not a "
+               "nucleotide; " + kNucleotidesOnly,
+               Stream::Err);
+}
+
+}  // namespace
+}  // namespace pelorine

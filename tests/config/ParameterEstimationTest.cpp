@@ -1,0 +1,120 @@
+#include "config/ParameterEstimation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "config/AlignmentMetrics.hpp"
+#include "config/BuiltInMatrix.hpp"
+#include "config/FatalCapture.hpp"
+#include "config/PelorineInitializer.hpp"
+#include "support/TestFiles.hpp"
+
+namespace pelorine {
+namespace {
+
+using testing::TempDir;
+using testing::writeFile;
+
+struct EstimateCase {
+  double m;
+  double bonusFactor, HGOP, HGEP, VGOP, VGEP;
+};
+
+void PrintTo(const EstimateCase& c, std::ostream* out) { *out << "m=" << c.m; }
+
+class ParameterEstimationTest : public ::testing::TestWithParam<EstimateCase> {};
+
+TEST_P(ParameterEstimationTest, FollowsTheLinearFormulas) {
+  const EstimateCase& c = GetParam();
+  const EstimatedParameters p = estimateParameters(c.m);
+  EXPECT_NEAR(p.bonusFactor, c.bonusFactor, 1e-9);
+  EXPECT_NEAR(p.HGOP, c.HGOP, 1e-9);
+  EXPECT_NEAR(p.HGEP, c.HGEP, 1e-9);
+  EXPECT_NEAR(p.VGOP, c.VGOP, 1e-9);
+  EXPECT_NEAR(p.VGEP, c.VGEP, 1e-9);
+  EXPECT_EQ(p.TGOP, 0);
+  EXPECT_EQ(p.TGEP, 0);
+  EXPECT_EQ(p.coefficient, 0.224);
+}
+
+INSTANTIATE_TEST_SUITE_P(Identities, ParameterEstimationTest,
+                         ::testing::Values(EstimateCase{0, 317.206, -435.566, -217.305, -301.969, -139.698},
+                                           EstimateCase{50, 333.906, -435.466, -216.005, -296.969, -146.698},
+                                           EstimateCase{100, 350.606, -435.366, -214.705, -291.969, -153.698}),
+                         [](const auto& testCase) { return "m" + std::to_string(static_cast<int>(testCase.param.m)); });
+
+TEST(ParameterEstimationTest, EstimatedMatrixEntries) {
+  const EstimatedParameters zero = estimateParameters(0);
+  const WeightMatrix atZero = builtInMatrix(zero.bonusFactor, zero.coefficient);
+  EXPECT_NEAR(atZero[0][0], 499.6441, 5e-5);
+  EXPECT_NEAR(atZero[0][1], 248.7241, 5e-5);
+  const EstimatedParameters fifty = estimateParameters(50);
+  const WeightMatrix atFifty = builtInMatrix(fifty.bonusFactor, fifty.coefficient);
+  EXPECT_NEAR(atFifty[0][0], 520.0849, 5e-5);
+  EXPECT_NEAR(atFifty[1][1], 531.1009, 5e-5);
+}
+
+class EstimatingConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir.file("in.fa"), ">a\nACT\n>b\nAGT\n");
+    writeFile(dir.file("aln.fa"), ">a\nAC-T\n>b\nAG-T\n");
+  }
+
+  PelorineInitializer build(const std::string& alignment, const std::string& input = "in.fa") {
+    return PelorineInitializer(dir.file(input), dir.file("out.fa"), alignment, true);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(EstimatingConfigurationTest, EstimatesFromTheStartingAlignment) {
+  const PelorineInitializer config = build(dir.file("aln.fa"));
+  const EstimatedParameters expected = estimateParameters(AlignmentMetrics(dir.file("aln.fa")).meanIdentity);
+  EXPECT_NEAR(config.bonusFactor, 0.334 * 69.4444 + 317.206, 1e-3);
+  EXPECT_EQ(config.bonusFactor, expected.bonusFactor);
+  EXPECT_EQ(config.HGOP, expected.HGOP);
+  EXPECT_EQ(config.HGEP, expected.HGEP);
+  EXPECT_EQ(config.VGOP, expected.VGOP);
+  EXPECT_EQ(config.VGEP, expected.VGEP);
+  EXPECT_EQ(config.TGOP, 0);
+  EXPECT_EQ(config.TGEP, 0);
+  EXPECT_EQ(config.coefficient, 0.224);
+  EXPECT_EQ(config.motifMatrix, builtInMatrix(expected.bonusFactor, 0.224));
+  EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
+  EXPECT_EQ(config.parametersFile, "");
+  EXPECT_EQ(config.startingAlignmentFile, dir.file("aln.fa"));
+  EXPECT_TRUE(config.verbose);
+  EXPECT_EQ(config.aligners.size(), 2u);
+}
+
+TEST_F(EstimatingConfigurationTest, NoStartingAlignmentEndsOnStandardOutput) {
+  writeFile(dir.file("None"), ">a\nAC-T\n>b\nAG-T\n");
+  for (const std::string name : {"None", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_FATAL(build(name), "No starting alignment is defined and thus Pelorine will now terminate!\n", Stream::Out);
+  }
+}
+
+// The starting alignment is measured before the input sequences are read.
+TEST_F(EstimatingConfigurationTest, MeasuresBeforeReadingSequences) {
+  EXPECT_FATAL(build(dir.file("missing-aln.fa"), "missing.fa"),
+               " Unable to open file: " + dir.file("missing-aln.fa") + " for reading.", Stream::Err);
+}
+
+TEST_F(EstimatingConfigurationTest, RefusesAnAlignmentThatCannotBeMeasured) {
+  for (const std::string content : {">only\nACT\n", ">a\n>b\n", ">a\n----\n>b\nACGT\n"}) {
+    SCOPED_TRACE(content);
+    writeFile(dir.file("bad.fa"), content);
+    EXPECT_FATAL(build(dir.file("bad.fa"), "missing.fa"),
+                 "Error: the parameters cannot be estimated from starting alignment file " + dir.file("bad.fa") +
+                     ": its mean pairwise identity is not a number; estimation needs at least two aligned "
+                     "sequences, each with residues.\n",
+                 Stream::Err);
+  }
+}
+
+}  // namespace
+}  // namespace pelorine

@@ -1,0 +1,94 @@
+#include "config/PelorineInitializer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "config/BuiltInMatrix.hpp"
+#include "sequence/Alphabet.hpp"
+#include "support/TestFiles.hpp"
+
+namespace pelorine {
+namespace {
+
+using testing::TempDir;
+using testing::writeFile;
+
+// Sequences of 8, 4 and 2 residues: weights 1, 0.5 and 0.25.
+constexpr const char* kSequences = ">long\nACGTACGT\n>half\nACGT\n>quarter\nAC\n";
+constexpr const char* kAlignment = ">long\nACGTACGT\n>half\nACGT----\n>quarter\nAC------\n";
+
+
+TEST(ExplicitConfigurationTest, TakesItsArgumentsAndBuiltInMatrices) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), kSequences);
+  writeFile(dir.file("aln.fa"), kAlignment);
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true, -200, -20,
+                                   -150, -10, 375, 0.05);
+  EXPECT_EQ(config.inputFile, dir.file("in.fa"));
+  EXPECT_EQ(config.outputFile, dir.file("out.fa"));
+  EXPECT_EQ(config.startingAlignmentFile, dir.file("aln.fa"));
+  EXPECT_EQ(config.parametersFile, "");
+  EXPECT_EQ(config.motifMatrixFile, "");
+  EXPECT_EQ(config.aligningMatrixFile, "");
+  EXPECT_EQ(config.alphabet, dnaAlphabet);
+  EXPECT_EQ(config.HGOP, -200);
+  EXPECT_EQ(config.HGEP, -20);
+  EXPECT_EQ(config.VGOP, -150);
+  EXPECT_EQ(config.VGEP, -10);
+  EXPECT_EQ(config.TGOP, 0);
+  EXPECT_EQ(config.TGEP, 0);
+  EXPECT_EQ(config.bonusFactor, 375);
+  EXPECT_EQ(config.coefficient, 0.05);
+  EXPECT_TRUE(config.verbose);
+  EXPECT_EQ(config.motifMatrix, builtInMatrix(375, 0.05));
+  EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
+  ASSERT_EQ(config.sequences.size(), 3u);
+  EXPECT_EQ(config.sequences[2].name, "quarter");
+}
+
+// Penalties scale with 1 / weight; the terminal ones never do.
+TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), kSequences);
+  writeFile(dir.file("aln.fa"), kAlignment);
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
+                                   -150, -10, 375, 0.05);
+  ASSERT_EQ(config.aligners.size(), config.sequences.size());
+  const double factor[] = {1, 2, 4};
+  for (std::size_t k = 0; k < config.aligners.size(); ++k) {
+    SCOPED_TRACE(config.sequences[k].name);
+    const FNW& aligner = config.aligners[k];
+    EXPECT_EQ(aligner.HGOP, -200 * factor[k]);
+    EXPECT_EQ(aligner.HGEP, -20 * factor[k]);
+    EXPECT_EQ(aligner.VGOP, -150 * factor[k]);
+    EXPECT_EQ(aligner.VGEP, -10 * factor[k]);
+    EXPECT_EQ(aligner.TGOP, 0);
+    EXPECT_EQ(aligner.TGEP, 0);
+    EXPECT_EQ(aligner.motifMatrix, config.motifMatrix);
+    EXPECT_EQ(aligner.aligningMatrix, config.aligningMatrix);
+  }
+}
+
+TEST(ExplicitConfigurationTest, AlphabetComesFromTheInput) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), ">r1\nACGU\n>r2\nAGGU\n");
+  writeFile(dir.file("aln.fa"), ">r1\nACGU\n>r2\nAGGU\n");
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -1, -1, -1,
+                                   -1, 0, 0);
+  EXPECT_EQ(config.alphabet, rnaAlphabet);
+}
+
+TEST(ExplicitConfigurationTest, AlignmentTaskRefersToTheConfiguration) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), kSequences);
+  writeFile(dir.file("aln.fa"), kAlignment);
+  PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true, -200, -20, -150,
+                             -10, 375, 0.05);
+  const AlignmentTask task = config.alignmentTask();
+  EXPECT_EQ(&task.sequences, &config.sequences);
+  EXPECT_EQ(&task.aligners, &config.aligners);
+  EXPECT_EQ(&task.alphabet, &config.alphabet);
+  EXPECT_TRUE(task.verbose);
+}
+
+}  // namespace
+}  // namespace pelorine

@@ -1,0 +1,113 @@
+// Whole-program runs on input the run cannot use: one line on the right stream,
+// exit status 1, and no output file.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/RunProgram.hpp"
+#include "support/TestFiles.hpp"
+
+namespace pelorine {
+namespace {
+
+using testing::runPelorin;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr const char* kNucleotidesOnly = "Pelorine scores nucleotide sequences (A, C, G, T or U) only.\n";
+constexpr const char* kSequences = ">s1\nACGT\n>s2\nAGT\n";
+constexpr const char* kAlignment = ">s1\nACGT\n>s2\nA-GT\n";
+constexpr const char* kParameters =
+    "HGapOpeningPenalty=-200 HGapExtensionPenalty=-20 VGapOpeningPenalty=-150 VGapExtensionPenalty=-10 "
+    "TerminalGapOpeningPenalty=0 TerminalGapExtensionPenalty=0\n";
+constexpr const char* kMatrix = "90\t-110\t-30\t-120\t0\n-110\t100\t-125\t-30\t0\n-30\t-125\t100\t-110\t0\n"
+                                "-120\t-30\t-110\t90\t0\n0\t0\t0\t0\t0\n";
+
+const std::vector<std::string> kExplicit = {"-q", "-200", "-w", "-20", "-e", "-150", "-r", "-10", "-f", "375",
+                                            "-c", "0.05"};
+const std::vector<std::string> kParametersMode = {"-p", "params.txt", "-m", "matrix.txt"};
+const std::vector<std::string> kEstimation = {};
+
+struct RefusalCase {
+  const char* label;
+  std::vector<std::string> mode;
+  std::vector<std::pair<std::string, std::string>> files;  // name, content
+  std::string standardOutput;
+  std::string standardError;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.label; }
+
+class RefusalsTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalsTest, EndsWithOneLineAndNoOutputFile) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  // Every case starts from usable files and spoils one of them.
+  writeFile(dir.file("in.fa"), kSequences);
+  writeFile(dir.file("aln.fa"), kAlignment);
+  writeFile(dir.file("params.txt"), kParameters);
+  writeFile(dir.file("matrix.txt"), kMatrix);
+  for (const auto& [name, content] : c.files) writeFile(dir.file(name), content);
+
+  std::vector<std::string> arguments = {"-i", "in.fa", "-a", "aln.fa", "-o", "out.fa"};
+  arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+  const testing::ProgramResult result = runPelorin(arguments, dir.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput, c.standardOutput);
+  EXPECT_EQ(result.standardError, c.standardError);
+  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RefusalsTest,
+    ::testing::Values(
+        RefusalCase{"EmptySequence", kExplicit, {{"in.fa", ">s1\nACGT\n>s2\n"}}, "",
+                    "Error: sequences file in.fa, record 2 (s2) has no residues; every sequence needs at least one "
+                    "to be aligned.\n"},
+        RefusalCase{"DotInSequences", kParametersMode, {{"in.fa", ">s1\nACGT\n>s2\nA.GT\n"}}, "",
+                    "Error: sequences file in.fa, record 2 (s2), position 2: '.' is not a residue; only '-' marks a "
+                    "gap, and " + std::string(kNucleotidesOnly)},
+        RefusalCase{"ProteinFirstRecord", kEstimation, {{"in.fa", ">s1\nACGN\n>s2\nAGT\n"}}, "",
+                    "Error: sequences file in.fa, record 1 (s1), position 4: 'N' is not a nucleotide; " +
+                        std::string(kNucleotidesOnly)},
+        RefusalCase{"NonNucleotideInAlignment", kParametersMode, {{"aln.fa", ">s1\nACGT\n>s2\nA-GX\n"}}, "",
+                    "Error: starting alignment file aln.fa, record 2 (s2), position 4: 'X' is not a nucleotide; " +
+                        std::string(kNucleotidesOnly)},
+        RefusalCase{"AlignmentWithoutColumns", kExplicit, {{"aln.fa", ">s1\n>s2\n"}}, "",
+                    "Error: starting alignment file aln.fa gives no alignment columns: its first record (s1) has an "
+                    "empty row.\n"},
+        RefusalCase{"EstimationFromOneRecord", kEstimation, {{"aln.fa", ">s1\nACGT\n"}}, "",
+                    "Error: the parameters cannot be estimated from starting alignment file aln.fa: its mean "
+                    "pairwise identity is not a number; estimation needs at least two aligned sequences, each with "
+                    "residues.\n"},
+        RefusalCase{"MeasuredRowShorterThanFirst", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\nAGT\n"}}, "",
+                    "Error: starting alignment file aln.fa, record 2 (s2) has a row of 3 characters, shorter than "
+                    "the 4 of record 1 (s1); the rows of an alignment must have equal length.\n"},
+        // In the estimation mode the alignment reader meets these two files first.
+        RefusalCase{"EstimationAlignmentMissing", {"-a", "missing.fa"}, {}, "",
+                    " Unable to open Alignment file: missing.fa for reading."},
+        RefusalCase{"EstimationAlignmentWithoutHeader", kEstimation, {{"aln.fa", "ACGT\nA-GT\n"}}, "",
+                    "Error: alignment file aln.fa holds no FASTA record: no line starts with '>' or ';'.\n"},
+        RefusalCase{"ParametersFileTooShort", kParametersMode, {{"params.txt", "HGapOpeningPenalty=-200\n"}}, "",
+                    "Error: parameters file params.txt holds 1 of the six items; item 2 must be "
+                    "HGapExtensionPenalty= followed by a number.\n"},
+        RefusalCase{"ParametersItemWithoutKey", kParametersMode,
+                    {{"params.txt",
+                      "HGapOpeningPenalty=-200 HGapExtensionPenalty=-20 VGapOpeningPenalty=-150 VGapExtensionPenalty"
+                      "=-10 TerminalGapOpeningPenalty= 0 TerminalGapExtensionPenalty=0\n"}},
+                    "",
+                    "Error: parameters file params.txt, item 6 is \"0\", which lacks its key: item 6 must be "
+                    "TerminalGapExtensionPenalty= followed by a number, with no blank around '='.\n"},
+        RefusalCase{"MatrixLineWithSixNumbers", kParametersMode, {{"matrix.txt", "1\t2\t3\t4\t5\t6\n"}}, "",
+                    "Error: substitution matrix file matrix.txt, line 1 has a field 6 (\"6\"), but a row holds five "
+                    "tab-separated numbers, one per residue code.\n"},
+        RefusalCase{"StartingAlignmentNone", {"-a", "None"}, {{"None", kAlignment}},
+                    "No starting alignment is defined and thus Pelorine will now terminate!\n", ""}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
+}  // namespace
+}  // namespace pelorine
