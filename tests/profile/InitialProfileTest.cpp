@@ -8,6 +8,7 @@
 #include "ProfileText.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
 namespace pelorine {
@@ -136,6 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CarriageReturnsDoNotCount", ">x\r\nACG\r\n>y\r\nAC\r\n",
                     "record 2 (y) is 2 characters long, shorter than the first record (3 characters).\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
+
+TEST_F(InitialProfileTest, ShortRowEndsTheRunWithStatusOneAndNoOutput) {
+  testing::writeFile(dir.file("sequences.fa"), ">a\nACGT\n>b\nACGT\n>c\nAC\n");
+  testing::writeFile(dir.file("alignment.fa"), ">a\nACGT\n>b\nACGT\n>c\nAC\n");
+  const testing::ProgramResult result = testing::runPelorin(
+      {"-i", "sequences.fa", "-a", "alignment.fa", "-o", "out.fa", "-q", "-1", "-w", "-1", "-e", "-1", "-r", "-1",
+       "-f", "-1", "-c", "-1"},
+      dir.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError,
+            "Error: alignment file alignment.fa: record 3 (c) is 2 characters long, shorter than the first record "
+            "(4 characters).\n");
+  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+}
 
 TEST_F(InitialProfileTest, UnopenableFileIsFatal) {
   const std::string path = dir.file("missing.fa");
