@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 #include "sequence/Alphabet.hpp"
@@ -32,7 +33,9 @@ std::string recordLabel(std::size_t index, const std::string& name) {
 
 AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
   std::ifstream in(alignmentFile, std::ios::binary);
-  if (!in.is_open()) {
+  // A directory opens like a file on Linux; only its reads would fail.
+  std::error_code ignored;
+  if (!in.is_open() || std::filesystem::is_directory(alignmentFile, ignored)) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
     throw FatalError(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
   }

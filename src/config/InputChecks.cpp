@@ -43,7 +43,9 @@ bool scorable(std::int32_t code, std::size_t matrixSize) {
 // Why a character cannot be scored, in words a user can act on.
 std::string whyUnusable(char c, std::int32_t code) {
   if (c == '.') return "'.' is not a residue; only '-' marks a gap, and " + std::string(kNucleotidesOnly);
-  if (c == kGap) return "'-' is a gap, but the input sequences must be given without gaps; " + std::string(kNucleotidesOnly);
+  if (c == kGap) {
+    return "'-' is a gap, but the input sequences must be given without gaps; " + std::string(kNucleotidesOnly);
+  }
   if (code >= 0) {
     return shown(c) + " has no row in the nucleotide scoring matrix, because the first record of the input " +
            "holds a letter only proteins have; " + kNucleotidesOnly;

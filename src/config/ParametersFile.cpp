@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ std::string extraFieldMessage(const std::string& path, int line, std::size_t fie
          "\"), but a row holds five tab-separated numbers, one per residue code.\n";
 }
 
+// Linux opens a directory like a file and only its reads fail, which would pass
+// for an empty file (an all-zero matrix); Windows refuses it at once.
+bool opened(const std::ifstream& in, const std::string& path) {
+  std::error_code ignored;
+  return in.is_open() && !std::filesystem::is_directory(path, ignored);
+}
+
 bool isBlank(const std::string& field) {
   return field.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
 }
@@ -57,7 +65,7 @@ std::vector<std::string> splitAtTabs(const std::string& line) {
 
 GapPenalties readParametersFile(const std::string& path) {
   std::ifstream in(path);
-  if (!in.is_open()) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+  if (!opened(in, path)) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
 
   double values[6] = {0, 0, 0, 0, 0, 0};
   std::size_t count = 0;
@@ -78,7 +86,7 @@ GapPenalties readParametersFile(const std::string& path) {
 WeightMatrix readMatrixFile(const std::string& path) {
   WeightMatrix matrix(kMatrixSize, std::vector<double>(kMatrixSize, 0.0));
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  if (!opened(in, path)) {
     throw FatalError("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
   }
   std::string line;

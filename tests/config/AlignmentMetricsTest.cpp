@@ -68,6 +68,7 @@ TEST(AlignmentMetricsTest, RefusesWhatItCannotRead) {
   TempDir dir;
   const std::string path = dir.file("aln.fa");
   EXPECT_FATAL(AlignmentMetrics{path}, " Unable to open file: " + path + " for reading.", Stream::Err);
+  EXPECT_FATAL(AlignmentMetrics{dir.path()}, " Unable to open file: " + dir.path() + " for reading.", Stream::Err);
 
   writeFile(path, "ACGT\nACGT\n");
   EXPECT_FATAL(AlignmentMetrics{path},

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParametersCase{"OneLine", kSixItems, {-1, -2, -3, -4, -5, -6}},
         ParametersCase{"OneItemPerLineWithCrLf",
                        "HGapOpeningPenalty=-1\r\nHGapExtensionPenalty=-2\r\n\tVGapOpeningPenalty=-3\r\n"
-                       "VGapExtensionPenalty=-4\r\n\r\nTerminalGapOpeningPenalty=-5\r\nTerminalGapExtensionPenalty=-6\r\n",
+                       "VGapExtensionPenalty=-4\r\n\r\nTerminalGapOpeningPenalty=-5\r\n"
+                       "TerminalGapExtensionPenalty=-6\r\n",
                        {-1, -2, -3, -4, -5, -6}},
         ParametersCase{"PrefixBeforeKeyAndTextAfterNumber",
                        "xyzHGapOpeningPenalty=-5 HGapExtensionPenalty=-2.5kg VGapOpeningPenalty=1e2 "
@@ -158,6 +159,11 @@ TEST(ParametersFileOpenTest, MissingFilesGiveTheirMessages) {
                "Error: Cannot open Parameters file: /nonexistent/params.txt\n", Stream::Err);
   EXPECT_FATAL(readMatrixFile("/nonexistent/m.txt"), "Error: Cannot open Substitution Matrix file: /nonexistent/m.txt\n",
                Stream::Err);
+  // A directory opens on Linux and would read as an empty file.
+  TempDir dir;
+  EXPECT_FATAL(readParametersFile(dir.path()), "Error: Cannot open Parameters file: " + dir.path() + "\n", Stream::Err);
+  EXPECT_FATAL(readMatrixFile(dir.path()), "Error: Cannot open Substitution Matrix file: " + dir.path() + "\n",
+               Stream::Err);
 }
 
 // The parameters-file constructor over a directory of fixture files.
@@ -221,7 +227,8 @@ TEST_F(ParametersConfigurationTest, OpenFailuresInTheirOrder) {
     std::string message;
   };
   const Case cases[] = {
-      {"none.txt", "none-m.txt", "none-l.txt", "Error: Cannot open Parameters file: " + dir.file("none.txt") + "\n"},
+      {"none.txt", "none-m.txt", "none-l.txt",
+       "Error: Cannot open Parameters file: " + dir.file("none.txt") + "\n"},
       {"params.txt", "none-m.txt", "none-l.txt",
        "Error: Cannot open Substitution Matrix file: " + dir.file("none-m.txt") + "\n"},
       {"params.txt", "motif.txt", "none-l.txt",
