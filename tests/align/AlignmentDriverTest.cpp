@@ -115,6 +115,23 @@ TEST(AlignmentDriver, FittingSequencesTakeOnePass) {
   EXPECT_EQ(P.columns.size(), 4u);
 }
 
+TEST(AlignmentDriver, PercentagesNeverDecreaseWithSeveralThreads) {
+  DefaultThreads eight(8);
+  Profile P = profileFromRows({"ACGTACGT", "ACGTACGT"});
+  DriverRun run(std::vector<std::string>(40, "ACGTAGT"), simpleAligner(), true);
+  CoutCapture out;
+  run.align(P);
+  const std::string text = out.text();
+  const std::string caption = "2. -> Aligning against the Profile - Completed: ";
+  std::vector<int> percents;
+  for (std::size_t at = text.find(caption); at != std::string::npos; at = text.find(caption, at + 1)) {
+    percents.push_back(std::stoi(text.substr(at + caption.size())));
+  }
+  ASSERT_EQ(percents.size(), 40u);
+  for (std::size_t k = 1; k < percents.size(); ++k) EXPECT_LE(percents[k - 1], percents[k]) << "line " << k;
+  EXPECT_EQ(percents.back(), 100);
+}
+
 TEST(AlignmentDriver, NoSequencesTakeOnePassAndPrintNoLine) {
   Profile P = profileFromRows({"ACGT"});
   DriverRun run({}, simpleAligner(), true);
