@@ -157,8 +157,8 @@ TEST(MatrixFileTest, RefusesASixthNumberNamingTheLine) {
 TEST(ParametersFileOpenTest, MissingFilesGiveTheirMessages) {
   EXPECT_FATAL(readParametersFile("/nonexistent/params.txt"),
                "Error: Cannot open Parameters file: /nonexistent/params.txt\n", Stream::Err);
-  EXPECT_FATAL(readMatrixFile("/nonexistent/m.txt"), "Error: Cannot open Substitution Matrix file: /nonexistent/m.txt\n",
-               Stream::Err);
+  EXPECT_FATAL(readMatrixFile("/nonexistent/m.txt"),
+               "Error: Cannot open Substitution Matrix file: /nonexistent/m.txt\n", Stream::Err);
   // A directory opens on Linux and would read as an empty file.
   TempDir dir;
   EXPECT_FATAL(readParametersFile(dir.path()), "Error: Cannot open Parameters file: " + dir.path() + "\n", Stream::Err);
