@@ -2,20 +2,28 @@
 
 #include <omp.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <iostream>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "align/FastEngine.hpp"
 #include "align/FineTuning.hpp"
 #include "align/ProfileAlignment.hpp"
 #include "sequence/FatalError.hpp"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace pelorine {
 
@@ -84,6 +92,45 @@ void endLine(bool verbose) {
   std::cout.flush();
 }
 
+// The end of one sequence's turn in a pass, in the order every engine keeps: record
+// an insertion or keep the text, count it, show the progress line.
+void commitAlignment(const AlignmentTask& task, std::uint32_t i, bool needsInsertion, int stepNumber,
+                     PassState& pass) {
+  if (needsInsertion) {
+    std::lock_guard<std::mutex> guard(pass.insertionsLock);
+    pass.insertions.push_back(i);
+    pass.needsInsertion.store(true);
+  }
+  pass.completed.fetch_add(1);
+  if (task.verbose) {
+#pragma omp critical
+    {
+      writeProgress(kAligningCaption, stepNumber,
+                    progressPercent(pass.completed.load(), static_cast<int>(task.sequences.size())));
+    }
+  }
+}
+
+// Aligns sequence i with the reference engine; false when the thread must stop.
+bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
+                        const std::vector<Profile>& sequenceProfiles, std::uint32_t i, int stepNumber,
+                        PassState& pass) {
+  bool needsInsertion = false;
+  try {
+    needsInsertion = alignToProfile(task.aligners[i], mainProfile, sequenceProfiles[i],
+                                    task.sequences[i].alignedText, task.alphabet);
+  } catch (const std::bad_alloc&) {
+    pass.recordFailure(std::make_exception_ptr(tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i])),
+                       true);
+    return false;
+  } catch (...) {
+    pass.recordFailure(std::current_exception(), false);
+    return false;
+  }
+  commitAlignment(task, i, needsInsertion, stepNumber, pass);
+  return true;
+}
+
 // One thread's share of an alignment pass: its static block, in order, until some
 // thread has recorded an insertion or a failure.
 void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
@@ -94,29 +141,161 @@ void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                                           static_cast<std::uint32_t>(omp_get_num_threads()));
   for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
     if (pass.needsInsertion.load() || pass.failed.load()) return;
-    try {
-      const bool needsInsertion = alignToProfile(task.aligners[i], mainProfile, sequenceProfiles[i],
-                                                 task.sequences[i].alignedText, task.alphabet);
-      if (needsInsertion) {
-        std::lock_guard<std::mutex> guard(pass.insertionsLock);
-        pass.insertions.push_back(i);
-        pass.needsInsertion.store(true);
+    if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+  }
+}
+
+std::size_t physicalMemoryBytes() {
+#if defined(_WIN32)
+  return 0;  // unknown: the check below is skipped
+#else
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+#endif
+}
+
+std::string megabytes(std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+
+// The lean engine's state for one call: each sequence's codes, the row constants of
+// the current profile (one table per distinct scoring matrix, in practice one), and
+// one FastAligner per thread whose buffers serve every sequence and every pass.
+class FastEngineState {
+ public:
+  FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles)
+      : codes_(task.sequences.size()), eligible_(task.sequences.size(), false), group_(task.sequences.size(), -1) {
+    const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    physical_ = physicalMemoryBytes();
+    // Keeps every thread's directions well inside the machine; a smaller budget only
+    // means more blocks filled twice, never other results.
+    budget_ = kDefaultDirectionBudget;
+    if (physical_ != 0) budget_ = std::max<std::size_t>(std::size_t{1} << 20, std::min(budget_, physical_ / (8 * threads)));
+    aligners_.resize(threads);
+    texts_.resize(threads);
+    for (std::size_t i = 0; i < task.sequences.size(); ++i) {
+      const WeightMatrix& S = task.aligners[i].motifMatrix;
+      if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]) || codes_[i].empty()) continue;
+      bool valid = true;
+      for (std::int32_t code : codes_[i]) {
+        // Codes without a row or letter go to the reference path, which reports them.
+        if (code < 0 || static_cast<std::size_t>(code) >= S.size() ||
+            static_cast<std::size_t>(code) >= task.alphabet.size())
+          valid = false;
       }
+      if (!valid) continue;
+      eligible_[i] = true;
+      int group = 0;
+      while (group < static_cast<int>(matrices_.size()) && *matrices_[group] != S) ++group;
+      if (group == static_cast<int>(matrices_.size())) matrices_.push_back(&S);
+      group_[i] = group;
+    }
+    tables_.resize(matrices_.size());
+  }
+
+  void buildTables(const Profile& mainProfile) {
+    for (std::size_t g = 0; g < matrices_.size(); ++g) tables_[g].build(mainProfile, *matrices_[g]);
+  }
+
+  // Refuses, before any work, an alignment that cannot fit even block by block.
+  void checkMemory(const AlignmentTask& task, const Profile& mainProfile, std::size_t i) const {
+    if (physical_ == 0 || !eligible_[i] || mainProfile.columns.empty()) return;
+    const int rows = static_cast<int>(mainProfile.columns.size());
+    const std::size_t need = planFill(rows, static_cast<int>(codes_[i].size()), 1, budget_).totalBytes() +
+                             mainProfile.columns.size() * task.aligners[i].motifMatrix.size() * 2 * sizeof(double);
+    if (need > physical_) {
+      throw FatalError("Error: aligning sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name + ", " +
+                       std::to_string(codes_[i].size()) + " residues) against the profile of " +
+                       std::to_string(rows) + " columns needs " + megabytes(need) + " of memory; this machine has " +
+                       megabytes(physical_) + "\n");
+    }
+  }
+
+  FastAligner& alignerOf(std::size_t thread) {
+    if (!aligners_[thread]) aligners_[thread] = std::make_unique<FastAligner>(budget_);
+    return *aligners_[thread];
+  }
+
+  std::size_t threads() const { return aligners_.size(); }
+  bool eligible(std::size_t i) const { return eligible_[i]; }
+  int group(std::size_t i) const { return group_[i]; }
+  const std::vector<std::int32_t>& codes(std::size_t i) const { return codes_[i]; }
+  const PairScoreTable& table(int group) const { return tables_[group]; }
+  std::array<std::string, kLanes>& textsOf(std::size_t thread) { return texts_[thread]; }
+
+ private:
+  std::vector<std::vector<std::int32_t>> codes_;
+  std::vector<bool> eligible_;
+  std::vector<int> group_;
+  std::vector<const WeightMatrix*> matrices_;
+  std::vector<PairScoreTable> tables_;
+  std::vector<std::unique_ptr<FastAligner>> aligners_;
+  std::vector<std::array<std::string, kLanes>> texts_;
+  std::size_t physical_ = 0;
+  std::size_t budget_ = kDefaultDirectionBudget;
+};
+
+FatalError fastOutOfMemory(const std::vector<FSequence>& sequences, std::size_t index) {
+  return FatalError("Error: out of memory aligning sequence " + std::to_string(index + 1) + " (" +
+                    sequences[index].name + ")\n");
+}
+
+// The worker of the lean engine. Up to kLanes consecutive sequences of the block
+// are swept together; their results are then committed one by one in block order,
+// each after the same skip test as a lone sequence, so skipping, counting and the
+// progress lines behave as with one sequence at a time.
+void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
+                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                         FastEngineState& engine) {
+  const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
+  if (n == 0) return;
+  const auto thread = static_cast<std::uint32_t>(omp_get_thread_num());
+  const SequenceBlock block = staticBlock(n, thread, static_cast<std::uint32_t>(omp_get_num_threads()));
+  if (thread >= engine.threads()) {
+    // Only a runtime that grows the team beyond its announced size gets here.
+    for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
+      if (pass.needsInsertion.load() || pass.failed.load()) return;
+      if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+    }
+    return;
+  }
+  FastAligner& aligner = engine.alignerOf(thread);
+  std::array<std::string, kLanes>& texts = engine.textsOf(thread);
+  const std::uint32_t end = block.first + block.count;
+  std::uint32_t i = block.first;
+  while (i < end) {
+    if (pass.needsInsertion.load() || pass.failed.load()) return;
+    if (!engine.eligible(i)) {
+      if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+      ++i;
+      continue;
+    }
+    LaneInput lanes[kLanes];
+    std::string* textPointers[kLanes];
+    bool needsInsertion[kLanes];
+    int count = 0;
+    while (count < kLanes && i + count < end && engine.eligible(i + count) &&
+           engine.group(i + count) == engine.group(i)) {
+      const std::uint32_t k = i + count;
+      lanes[count] = LaneInput{&task.aligners[k], engine.codes(k).data(), static_cast<int>(engine.codes(k).size())};
+      textPointers[count] = &texts[count];
+      ++count;
+    }
+    try {
+      aligner.alignBatch(engine.table(engine.group(i)), lanes, count, textPointers, needsInsertion, task.alphabet);
     } catch (const std::bad_alloc&) {
-      pass.recordFailure(std::make_exception_ptr(tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i])),
-                         true);
+      pass.recordFailure(std::make_exception_ptr(fastOutOfMemory(task.sequences, i)), true);
       return;
     } catch (...) {
       pass.recordFailure(std::current_exception(), false);
       return;
     }
-    pass.completed.fetch_add(1);
-    if (task.verbose) {
-#pragma omp critical
-      {
-        writeProgress(kAligningCaption, stepNumber, progressPercent(pass.completed.load(), static_cast<int>(n)));
-      }
+    for (int k = 0; k < count; ++k) {
+      if (k > 0 && (pass.needsInsertion.load() || pass.failed.load())) return;
+      if (!needsInsertion[k]) task.sequences[i + k].alignedText.swap(texts[k]);
+      commitAlignment(task, i + k, needsInsertion[k], stepNumber, pass);
     }
+    i += count;
   }
 }
 
@@ -128,8 +307,21 @@ std::size_t totalResidues(const std::vector<FSequence>& sequences) {
 
 }  // namespace
 
+AlignmentEngine defaultAlignmentEngine() {
+#if defined(PELORINE_REFERENCE_ENGINE)
+  return AlignmentEngine::Reference;
+#else
+  return AlignmentEngine::Fast;
+#endif
+}
+
 void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
+  alignSequencesToProfileWith(defaultAlignmentEngine(), task, mainProfile, sequenceProfiles, stepNumber);
+}
+
+void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+                                 const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
   assert(task.aligners.size() == task.sequences.size());
   assert(sequenceProfiles.size() == task.sequences.size());
 
@@ -138,6 +330,9 @@ void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
   const std::size_t startWidth = mainProfile.columns.size();
   const std::size_t widthLimit = startWidth + totalResidues(task.sequences);
   int alignmentPasses = 0;
+
+  std::unique_ptr<FastEngineState> fast;
+  if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceProfiles);
 
   PassState pass;
   while (true) {
@@ -149,8 +344,15 @@ void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
     ++alignmentPasses;
 
     const int passStep = stepNumber;
+    if (fast) {
+      for (std::size_t i = 0; i < task.sequences.size(); ++i) fast->checkMemory(task, mainProfile, i);
+      fast->buildTables(mainProfile);
 #pragma omp parallel
-    alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
+      fastAlignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass, *fast);
+    } else {
+#pragma omp parallel
+      alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
+    }
 
     if (pass.failure) {
       if (pass.failureIsOurs) endLine(task.verbose);
@@ -165,10 +367,24 @@ void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
     endLine(task.verbose);
     const int n = static_cast<int>(task.sequences.size());
     for (std::size_t a = 0; a < task.sequences.size(); ++a) {
+      if (fast && fast->eligible(a)) {
+        try {
+          fast->checkMemory(task, mainProfile, a);
+        } catch (const FatalError&) {
+          endLine(task.verbose);
+          throw;
+        }
+      }
       try {
-        fineTuneProfile(task.aligners[a], mainProfile, sequenceProfiles[a], static_cast<int>(a));
+        if (fast && fast->eligible(a)) {
+          fast->alignerOf(0).fineTune(task.aligners[a], mainProfile, sequenceProfiles[a], fast->codes(a),
+                                      static_cast<int>(a));
+        } else {
+          fineTuneProfile(task.aligners[a], mainProfile, sequenceProfiles[a], static_cast<int>(a));
+        }
       } catch (const std::bad_alloc&) {
         endLine(task.verbose);
+        if (fast && fast->eligible(a)) throw fastOutOfMemory(task.sequences, a);
         throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfiles[a]);
       }
       if (task.verbose) writeProgress(kFineTuningCaption, stepNumber, progressPercent(static_cast<int>(a) + 1, n));

@@ -29,6 +29,15 @@ struct AlignmentTask {
 void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
+// The six-table reference fill with its tracebacks, or the lean engine (rolled rows,
+// one direction byte per cell, several sequences per sweep), which gives the same
+// results bit for bit. The run uses the lean one unless the build chose the
+// reference (PELORINE_REFERENCE_ENGINE); tests compare the two.
+enum class AlignmentEngine { Reference, Fast };
+AlignmentEngine defaultAlignmentEngine();
+void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+                                 const std::vector<Profile>& sequenceProfiles, int& stepNumber);
+
 // The contiguous block of sequences thread t of T takes: the first n mod T threads
 // take one more.
 struct SequenceBlock {

@@ -1,0 +1,126 @@
+// Whole alignment runs (passes of alignment and fine-tuning until the profile fits)
+// with the reference and the lean engine, on 1 and several threads: the aligned
+// texts, the final profile, the step number and, on one thread, every progress
+// line must be the same.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AlignTestProfiles.hpp"
+#include "align/AlignmentDriver.hpp"
+#include "sequence/Alphabet.hpp"
+
+namespace pelorine {
+namespace {
+
+struct RunResult {
+  std::vector<std::string> texts;
+  Profile profile;
+  int stepNumber = 1;
+  std::string output;
+};
+
+// Related sequences (substitutions, short insertions and deletions of one ancestor)
+// and a rough starting alignment: every row left-aligned and padded with gaps.
+struct DataSet {
+  DataSet(std::uint32_t seed, int count, int length) {
+    std::mt19937 random(seed);
+    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
+    std::string ancestor;
+    for (int p = 0; p < length; ++p) ancestor += "ACGT"[below(4)];
+    std::size_t longest = 0;
+    for (int k = 0; k < count; ++k) {
+      std::string residues;
+      for (char c : ancestor) {
+        const int event = below(40);
+        if (event == 0) continue;                      // deletion
+        if (event == 1) residues += "ACGT"[below(4)];  // insertion before
+        residues += event < 5 ? "ACGT"[below(4)] : c;  // substitution
+      }
+      residues_.push_back(residues);
+      longest = std::max(longest, residues.size());
+    }
+    for (const std::string& r : residues_) rows_.push_back(r + std::string(longest - r.size(), '-'));
+  }
+  std::vector<std::string> residues_;
+  std::vector<std::string> rows_;
+};
+
+RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose) {
+  std::vector<FSequence> sequences;
+  for (std::size_t k = 0; k < data.residues_.size(); ++k)
+    sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], dnaAlphabet);
+  assignLengthWeights(sequences);
+  // Integer matrix entries and penalties, so that ties are common; the four inner
+  // penalties scaled by each sequence's weight as the configuration scales them.
+  WeightMatrix S = testing::simpleMatrix(4, -2);
+  std::vector<FNW> aligners;
+  std::vector<Profile> sequenceProfiles;
+  for (std::size_t k = 0; k < sequences.size(); ++k) {
+    const double w = 1.0 / sequences[k].weight;
+    aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, S, S);
+    sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k)));
+  }
+  RunResult result;
+  result.profile = testing::profileFromRows(data.rows_);
+  const int previous = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  {
+    testing::CoutCapture capture;
+    alignSequencesToProfileWith(engine, AlignmentTask{sequences, aligners, dnaAlphabet, verbose}, result.profile,
+                                sequenceProfiles, result.stepNumber);
+    result.output = capture.text();
+  }
+  omp_set_num_threads(previous);
+  for (const FSequence& sequence : sequences) result.texts.push_back(sequence.alignedText);
+  return result;
+}
+
+bool sameProfile(const Profile& a, const Profile& b) {
+  if (a.columns.size() != b.columns.size()) return false;
+  for (std::size_t c = 0; c < a.columns.size(); ++c) {
+    const auto& x = a.columns[c].sites;
+    const auto& y = b.columns[c].sites;
+    if (x.size() != y.size()) return false;
+    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+      if (i->first != j->first || i->second.weight != j->second.weight || i->second.supporters != j->second.supporters)
+        return false;
+  }
+  return true;
+}
+
+struct DataCase {
+  std::uint32_t seed;
+  int count;
+  int length;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+  *os << c.count << " x " << c.length << " seed " << c.seed;
+}
+
+class FastDriver : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
+  const DataSet data(GetParam().seed, GetParam().count, GetParam().length);
+  const RunResult reference = run(data, AlignmentEngine::Reference, 1, true);
+  ASSERT_GT(reference.stepNumber, 2) << "the case should need fine-tuning";
+  for (int threads : {1, 4}) {
+    const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1);
+    EXPECT_EQ(fast.texts, reference.texts) << threads << " threads";
+    EXPECT_TRUE(sameProfile(fast.profile, reference.profile)) << threads << " threads";
+    EXPECT_EQ(fast.stepNumber, reference.stepNumber) << threads << " threads";
+    if (threads == 1) {
+      EXPECT_EQ(fast.output, reference.output);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
+                         ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120}));
+
+}  // namespace
+}  // namespace pelorine
