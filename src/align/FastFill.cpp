@@ -1,6 +1,7 @@
 #include "align/FastFill.hpp"
 
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace pelorine {
@@ -8,9 +9,11 @@ namespace pelorine {
 void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   rows_ = static_cast<int>(P.columns.size());
   codeCount_ = static_cast<int>(S.size());
-  const std::size_t entries = static_cast<std::size_t>(rows_) * codeCount_;
-  pair_.resize(entries);
-  term_.resize(entries);
+  stride_ = (codeCount_ + 7) / 8 * 8;
+  if (stride_ == 0) stride_ = 8;
+  const std::size_t entries = static_cast<std::size_t>(rows_) * stride_;
+  pair_.assign(entries, 0.0);
+  term_.assign(entries, 0.0);
   std::vector<std::pair<int, int>> sites;  // (code, weight) of one main column, ascending code
   for (int i = 0; i < rows_; ++i) {
     sites.clear();
@@ -19,8 +22,8 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
       sites.emplace_back(code, site.weight);
     }
     const double r = P.maxWeightRatio(i);
-    double* pairRow = pair_.data() + static_cast<std::size_t>(i) * codeCount_;
-    double* termRow = term_.data() + static_cast<std::size_t>(i) * codeCount_;
+    double* pairRow = pair_.data() + static_cast<std::size_t>(i) * stride_;
+    double* termRow = term_.data() + static_cast<std::size_t>(i) * stride_;
     for (int q = 0; q < codeCount_; ++q) {
       // The second profile's one Site has weight 1: the integer product is the main
       // weight, and the sum runs in the reference's order so the double is the same.
@@ -58,6 +61,19 @@ void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalt
 
 namespace {
 
+// x when take, else y, without a branch: the choices follow the data and would
+// defeat a branch predictor.
+inline double choose(bool take, double x, double y) {
+  std::uint64_t bitsX, bitsY;
+  std::memcpy(&bitsX, &x, sizeof x);
+  std::memcpy(&bitsY, &y, sizeof y);
+  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(take);
+  const std::uint64_t bits = (bitsX & mask) | (bitsY & ~mask);
+  double result;
+  std::memcpy(&result, &bits, sizeof result);
+  return result;
+}
+
 // One lane of one row, in place: on entry the rows hold row i, on return row i+1.
 // At cell (i+1, j+1): up = row i at j+1, left = row i+1 at j, diag = row i at j.
 //   V = max((M_up + VGOP) - r*s, V_up + VGEP)       ties open
@@ -88,28 +104,22 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
     const double verticalOpen = (upM + p.VGOP) - rs;
     const double verticalExtend = upV + p.VGEP;
     const bool verticalOpens = verticalOpen >= verticalExtend;
-    const double v = verticalOpens ? verticalOpen : verticalExtend;
+    const double v = choose(verticalOpens, verticalOpen, verticalExtend);
 
     const double horizontalOpen = (leftM + p.HGOP) - rs;
     const double horizontalExtend = leftH + p.HGEP;
     const bool horizontalOpens = horizontalOpen >= horizontalExtend;
-    const double h = horizontalOpens ? horizontalOpen : horizontalExtend;
+    const double h = choose(horizontalOpens, horizontalOpen, horizontalExtend);
 
     const double a = diagM + s;
     const double b = diagV + s;
     const double c = diagH + s;
-    double m;
-    std::uint8_t state;
-    if (a >= b && a >= c) {
-      m = a;
-      state = 1;
-    } else if (b >= a && b >= c) {
-      m = b;
-      state = 2;
-    } else {
-      m = c;
-      state = 3;
-    }
+    // if (a >= b && a >= c) match; else if (b >= a && b >= c) vertical; else
+    // horizontal -- written without short circuits so that it compiles to selects.
+    const bool fromMatch = (a >= b) & (a >= c);
+    const bool fromVertical = !fromMatch & (b >= a) & (b >= c);
+    const double m = choose(fromMatch, a, choose(fromVertical, b, c));
+    const auto state = static_cast<std::uint8_t>(3 - 2 * fromMatch - fromVertical);
     M[up] = m;
     V[up] = v;
     H[up] = h;

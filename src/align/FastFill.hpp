@@ -41,12 +41,15 @@ class PairScoreTable {
 
   int rows() const { return rows_; }
   int codeCount() const { return codeCount_; }
-  const double* pair(int i) const { return pair_.data() + static_cast<std::size_t>(i) * codeCount_; }
-  const double* term(int i) const { return term_.data() + static_cast<std::size_t>(i) * codeCount_; }
+  // Rows are padded with zeros to a multiple of 8 entries, so a kernel may load 8.
+  int stride() const { return stride_; }
+  const double* pair(int i) const { return pair_.data() + static_cast<std::size_t>(i) * stride_; }
+  const double* term(int i) const { return term_.data() + static_cast<std::size_t>(i) * stride_; }
 
  private:
   int rows_ = 0;
   int codeCount_ = 0;
+  int stride_ = 8;
   std::vector<double> pair_;
   std::vector<double> term_;
 };

@@ -37,9 +37,11 @@ inline __m256d lanesOf(const GapPenalties* p, double GapPenalties::*field) {
 
 bool avx2KernelBuilt() { return true; }
 
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                       const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions) {
+// kPermute: at most 8 codes (the nucleotide alphabets), looked up by permutes;
+// otherwise (the protein alphabet) by gathers.
+template <bool kPermute>
+void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, int columns, const GapPenalties* penalties,
+              int iBegin, int iEnd, RowView rows, std::uint8_t* directions) {
   static_assert(kLanes == 4, "AVX2 holds four doubles");
   const __m256d VGOP = lanesOf(penalties, &GapPenalties::VGOP);
   const __m256d VGEP = lanesOf(penalties, &GapPenalties::VGEP);
@@ -47,6 +49,8 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, i
   const __m256d HGEP = lanesOf(penalties, &GapPenalties::HGEP);
   const __m256d TGOP = lanesOf(penalties, &GapPenalties::TGOP);
   const __m256d TGEP = lanesOf(penalties, &GapPenalties::TGEP);
+  const __m128i three = _mm_set1_epi32(3);
+  const __m256i one = _mm256_set1_epi64x(1);
   const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   double* M = rows.M;
   double* V = rows.V;
@@ -54,6 +58,10 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, i
   for (int i = iBegin; i < iEnd; ++i) {
     const double* pair = table.pair(i);
     const double* term = table.term(i);
+    const __m256i pairLow = _mm256_castpd_si256(_mm256_loadu_pd(pair));
+    const __m256i pairHigh = _mm256_castpd_si256(_mm256_loadu_pd(pair + 4));
+    const __m256i termLow = _mm256_castpd_si256(_mm256_loadu_pd(term));
+    const __m256i termHigh = _mm256_castpd_si256(_mm256_loadu_pd(term + 4));
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns * kLanes;
     // The same recurrence as the scalar rollRow, four sequences at a time.
     __m256d diagM = _mm256_loadu_pd(M), diagV = _mm256_loadu_pd(V), diagH = _mm256_loadu_pd(H);
@@ -71,8 +79,21 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, i
     _mm256_storeu_pd(H, leftH);
     for (int j = 0; j < columns; ++j) {
       const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 4 * j));
-      const __m256d s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pair, code, allLanes, 8);
-      const __m256d rs = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), term, code, allLanes, 8);
+      __m256d s, rs;
+      if constexpr (kPermute) {
+        // Codes 0-3 index the low four entries of the row, 4-7 the high four; the
+        // dword pair (2c, 2c+1) is double c.
+        const __m256i low = _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm_and_si128(code, three)), 1);
+        const __m256i index = _mm256_or_si256(low, _mm256_slli_epi64(_mm256_add_epi64(low, one), 32));
+        const __m256d high = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(code, three)));
+        s = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_permutevar8x32_epi32(pairLow, index)),
+                             _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(pairHigh, index)), high);
+        rs = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_permutevar8x32_epi32(termLow, index)),
+                              _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(termHigh, index)), high);
+      } else {
+        s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pair, code, allLanes, 8);
+        rs = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), term, code, allLanes, 8);
+      }
       double* upAt = M + 4 * (j + 1);
       const __m256d upM = _mm256_loadu_pd(upAt);
       const __m256d upV = _mm256_loadu_pd(V + 4 * (j + 1));
@@ -114,6 +135,16 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, i
       leftM = m;
       leftH = h;
     }
+  }
+}
+
+void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
+                       const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
+                       std::uint8_t* directions) {
+  if (table.codeCount() <= 8) {
+    avx2Rows<true>(table, codes, columns, penalties, iBegin, iEnd, rows, directions);
+  } else {
+    avx2Rows<false>(table, codes, columns, penalties, iBegin, iEnd, rows, directions);
   }
 }
 

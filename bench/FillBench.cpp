@@ -1,0 +1,132 @@
+// Cells per second of the reference fill (six tables allocated per alignment, as
+// alignToProfile does) and of the lean engine's kernels, fill and traceback
+// included, on a main profile of many sequences and nucleotide sequences.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "align/FNW.hpp"
+#include "align/FastEngine.hpp"
+#include "align/ProfileAlignment.hpp"
+
+namespace pelorine {
+namespace {
+
+struct Inputs {
+  Profile mainProfile;
+  std::vector<std::vector<std::int32_t>> codes;
+  std::vector<Profile> sequenceProfiles;
+  WeightMatrix S;
+  FNW aligner{-20, -2, -20, -2, -15, -1, {}, {}};
+};
+
+// Columns of 200 sequences mostly agreeing, with a few other residues and gaps.
+Inputs makeInputs(int length) {
+  std::mt19937 random(12345);
+  Inputs in;
+  in.S = WeightMatrix(5, std::vector<double>(5, -4.0));
+  for (int c = 0; c < 5; ++c) in.S[c][c] = 9.0;
+  in.aligner = FNW(-20, -2, -20, -2, -15, -1, in.S, in.S);
+  for (int p = 0; p < length; ++p) {
+    Column column;
+    const int consensus = static_cast<int>(random() % 4);
+    for (int row = 0; row < 200; ++row) {
+      const unsigned roll = random() % 100;
+      if (roll < 3) continue;
+      const int code = roll < 90 ? consensus : static_cast<int>(random() % 4);
+      Site& site = column.siteFor(code);
+      site.weight += 1;
+      site.supporters[row] = 1;
+    }
+    in.mainProfile.columns.push_back(column);
+  }
+  for (int k = 0; k < 4; ++k) {
+    std::vector<std::int32_t> codes(length);
+    Profile Q;
+    for (auto& code : codes) {
+      code = static_cast<std::int32_t>(random() % 4);
+      Column column;
+      Site& site = column.siteFor(code);
+      site.weight = 1;
+      site.supporters[k] = 1;
+      Q.columns.push_back(column);
+    }
+    in.codes.push_back(codes);
+    in.sequenceProfiles.push_back(Q);
+  }
+  return in;
+}
+
+const std::string kAlphabet = "ACGT*";
+
+void setCells(benchmark::State& state, double cellsPerIteration) {
+  state.counters["cells/s"] =
+      benchmark::Counter(cellsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["ns/cell"] = benchmark::Counter(cellsPerIteration * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/cell"] = state.counters["ns/cell"].value * 1e9;
+}
+
+void ReferenceFill(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
+  const Inputs in = makeInputs(length);
+  std::string text;
+  for (auto _ : state) {
+    const bool insertion = alignToProfile(in.aligner, in.mainProfile, in.sequenceProfiles[0], text, kAlphabet);
+    benchmark::DoNotOptimize(insertion);
+  }
+  setCells(state, static_cast<double>(length) * length);
+}
+
+void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
+  if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  const int length = static_cast<int>(state.range(0));
+  const Inputs in = makeInputs(length);
+  PairScoreTable table;
+  table.build(in.mainProfile, in.S);
+  FastAligner aligner(kDefaultDirectionBudget, kernel);
+  LaneInput input[kLanes];
+  std::string texts[kLanes];
+  std::string* pointers[kLanes];
+  bool insertion[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    input[k] = LaneInput{&in.aligner, in.codes[k].data(), length};
+    pointers[k] = &texts[k];
+  }
+  for (auto _ : state) {
+    aligner.alignBatch(table, input, lanes, pointers, insertion, kAlphabet);
+    benchmark::DoNotOptimize(insertion[0]);
+  }
+  setCells(state, static_cast<double>(length) * length * lanes);
+}
+
+void FastScalar(benchmark::State& state) { fastKernel(state, FillKernel::Scalar, 1); }
+void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::ScalarLanes, kLanes); }
+void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }
+
+// The row constants of one pass (or of one fine-tuning step).
+void PairScoreTableBuild(benchmark::State& state) {
+  const Inputs in = makeInputs(static_cast<int>(state.range(0)));
+  PairScoreTable table;
+  for (auto _ : state) {
+    table.build(in.mainProfile, in.S);
+    benchmark::DoNotOptimize(table.pair(0));
+  }
+}
+
+BENCHMARK(ReferenceFill)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastScalar)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastScalarLanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastAvx2Lanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(PairScoreTableBuild)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pelorine
+
+BENCHMARK_MAIN();
