@@ -1,5 +1,7 @@
 #include "app/RunDriver.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -38,6 +40,8 @@ fs::path temporaryNameBeside(const fs::path& path) {
 void removeGapColumns(std::vector<FSequence>& sequences) {
   if (sequences.empty()) return;
   const std::size_t length = sequences.front().alignedText.size();
+  assert(std::all_of(sequences.begin(), sequences.end(),
+                     [length](const FSequence& sequence) { return sequence.alignedText.size() == length; }));
   // From the last column to the first, so the columns still to be examined keep
   // their positions.
   for (std::size_t i = length; i-- > 0;) {
@@ -61,7 +65,16 @@ bool writeFileAtomically(const std::string& path, const std::string& text) {
     fs::path resolved = fs::canonical(target, error);
     if (!error) target = resolved;
   }
-  const bool replacing = fs::exists(fs::status(target, error));
+  const fs::file_status status = fs::status(target, error);
+  const bool replacing = fs::exists(status);
+  if (replacing && !fs::is_regular_file(status)) {
+    // A device or pipe (-o /dev/stdout) cannot be replaced, only written to.
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) return false;
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+  }
   if (replacing) {
     // A file the user may not write stays as it is, as if written in place.
     std::ofstream probe(target, std::ios::binary | std::ios::in | std::ios::out);
@@ -77,7 +90,7 @@ bool writeFileAtomically(const std::string& path, const std::string& text) {
     fs::remove(temporary, error);
     return false;
   }
-  if (replacing) fs::permissions(temporary, fs::status(target, error).permissions(), error);
+  if (replacing) fs::permissions(temporary, status.permissions(), error);
   fs::rename(temporary, target, error);
   if (error) {
     fs::remove(temporary, error);

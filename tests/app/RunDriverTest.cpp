@@ -99,6 +99,12 @@ TEST(WriteFileAtomicallyTest, WritesThroughALink) {
   EXPECT_EQ(readFile(dir.file("real.fa")), "new");
 }
 
+// A device cannot be replaced by a file; it is written to, as -o /dev/stdout wants.
+TEST(WriteFileAtomicallyTest, WritesIntoADevice) {
+  EXPECT_TRUE(writeFileAtomically("/dev/null", ">a\nAC\n"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 // A write that fails part way (here the file size limit stands in for a full disk)
 // leaves the old file as it was and no partial file behind.
 TEST(WriteFileAtomicallyTest, FailedWriteKeepsTheOldFile) {
