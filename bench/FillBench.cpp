@@ -43,7 +43,7 @@ Inputs makeInputs(int length) {
     }
     in.mainProfile.columns.push_back(column);
   }
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < kLanes; ++k) {
     std::vector<std::int32_t> codes(length);
     Profile Q;
     for (auto& code : codes) {

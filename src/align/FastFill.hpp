@@ -62,7 +62,7 @@ struct GapPenalties {
 };
 
 // Sequences swept together: lane k of a row buffer entry j sits at j * kLanes + k.
-constexpr int kLanes = 4;
+constexpr int kLanes = 8;
 
 // Score rows of one sweep. Row buffers hold (columns + 1) entries per lane.
 struct RowView {
@@ -87,7 +87,7 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, i
                        const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
                        std::uint8_t* directions);
 
-// Whether the four-lane AVX2 kernel was built, and whether it can run here.
+// Whether the AVX2 lanes kernel was built, and whether it can run here.
 bool avx2KernelBuilt();
 bool processorHasAvx2();
 
