@@ -186,7 +186,7 @@ class FastEngineState {
       if (!valid) continue;
       eligible_[i] = true;
       int group = 0;
-      while (group < static_cast<int>(matrices_.size()) && *matrices_[group] != S) ++group;
+      while (group < static_cast<int>(matrices_.size()) && !sameBits(*matrices_[group], S)) ++group;
       if (group == static_cast<int>(matrices_.size())) matrices_.push_back(&S);
       group_[i] = group;
     }
@@ -366,28 +366,42 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
     ++stepNumber;
     endLine(task.verbose);
     const int n = static_cast<int>(task.sequences.size());
-    for (std::size_t a = 0; a < task.sequences.size(); ++a) {
+    for (std::size_t a = 0; a < task.sequences.size();) {
+      // The lean engine sweeps the next few sequences together; as many as the
+      // profile changes allow are folded in, in order, each with its own line.
+      std::size_t done = 1;
       if (fast && fast->eligible(a)) {
+        FastAligner::FineTuneInput inputs[kLanes];
+        int count = 0;
+        while (count < kLanes && a + count < task.sequences.size() && fast->eligible(a + count) &&
+               fast->group(a + count) == fast->group(a)) {
+          const std::size_t k = a + count;
+          inputs[count] = {&task.aligners[k], &sequenceProfiles[k], &fast->codes(k), static_cast<int>(k)};
+          ++count;
+        }
         try {
-          fast->checkMemory(task, mainProfile, a);
+          for (int k = 0; k < count; ++k) fast->checkMemory(task, mainProfile, a + k);
         } catch (const FatalError&) {
           endLine(task.verbose);
           throw;
         }
-      }
-      try {
-        if (fast && fast->eligible(a)) {
-          fast->alignerOf(0).fineTune(task.aligners[a], mainProfile, sequenceProfiles[a], fast->codes(a),
-                                      static_cast<int>(a));
-        } else {
-          fineTuneProfile(task.aligners[a], mainProfile, sequenceProfiles[a], static_cast<int>(a));
+        try {
+          done = static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count));
+        } catch (const std::bad_alloc&) {
+          endLine(task.verbose);
+          throw fastOutOfMemory(task.sequences, a);
         }
-      } catch (const std::bad_alloc&) {
-        endLine(task.verbose);
-        if (fast && fast->eligible(a)) throw fastOutOfMemory(task.sequences, a);
-        throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfiles[a]);
+      } else {
+        try {
+          fineTuneProfile(task.aligners[a], mainProfile, sequenceProfiles[a], static_cast<int>(a));
+        } catch (const std::bad_alloc&) {
+          endLine(task.verbose);
+          throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfiles[a]);
+        }
       }
-      if (task.verbose) writeProgress(kFineTuningCaption, stepNumber, progressPercent(static_cast<int>(a) + 1, n));
+      for (std::size_t k = 0; k < done; ++k, ++a) {
+        if (task.verbose) writeProgress(kFineTuningCaption, stepNumber, progressPercent(static_cast<int>(a) + 1, n));
+      }
     }
 
     if (mainProfile.columns.size() > widthLimit) {

@@ -150,6 +150,51 @@ struct FineTuneWalker {
   }
 };
 
+// One lane's fine-tuning traceback, recorded rather than applied, so that lanes
+// swept ahead of their turn can be folded in only once it is known that the
+// profile they were filled against still stands.
+struct RecordingWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  std::vector<FineTuneStep>* steps = nullptr;
+
+  void walk(const DirectionCursor& cursor) {
+    for (;;) {
+      if (i == 0 && j == 0) {
+        done = true;
+        return;
+      }
+      if (i == 0) {
+        steps->push_back({FineTuneStep::Insertion, 0, j - 1});
+        --j;
+        continue;
+      }
+      if (j == 0) {
+        i = 0;
+        continue;
+      }
+      if (i == cursor.rowBase) return;
+      const std::uint8_t cell = cursor.at(i, j);
+      if (state == kVerticalGap) {
+        state = direction::verticalFrom(cell);
+        --i;
+      } else if (state == kHorizontalGap) {
+        steps->push_back({FineTuneStep::Insertion, i, j - 1});
+        state = direction::horizontalFrom(cell);
+        --j;
+      } else if (state == kMatch) {
+        steps->push_back({FineTuneStep::Match, i - 1, j - 1});
+        state = direction::matchFrom(cell);
+        --i;
+        --j;
+      } else {
+        unknownDirection();
+      }
+    }
+  }
+};
+
 }  // namespace
 
 FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget) {
@@ -175,6 +220,15 @@ FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget)
   return plan;
 }
 
+bool sameBits(const WeightMatrix& a, const WeightMatrix& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r) {
+    if (a[r].size() != b[r].size()) return false;
+    if (!a[r].empty() && std::memcmp(a[r].data(), b[r].data(), a[r].size() * sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
 bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes) {
   codes.clear();
   codes.reserve(Q.columns.size());
@@ -198,7 +252,9 @@ struct FastAligner::Sweep {
   const std::int32_t* laneCodes[kLanes] = {};
   GapPenalties penalties[kLanes] = {};
   const std::int32_t* codes = nullptr;  // interleaved by stride
+  const std::int32_t* lookup = nullptr;  // buildLaneLookup's, for the AVX2 kernel
   FillPlan plan{};
+  bool finiteScores = false;
   RowView view{};
   std::uint64_t endState[kLanes] = {};
 };
@@ -208,7 +264,7 @@ FastAligner::FastAligner(std::size_t directionBudget, FillKernel kernel)
 
 std::size_t FastAligner::bytesHeld() const {
   return rows_.capacityBytes() + checkpoints_.capacityBytes() + directions_.capacityBytes() +
-         codes_.capacityBytes();
+         codes_.capacityBytes() + lookup_.capacityBytes();
 }
 
 void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
@@ -244,6 +300,11 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
       if (k >= laneCount) sweep.penalties[k] = sweep.penalties[0];
     }
     sweep.codes = codes;
+    if (kernel == FillKernel::Avx2Lanes && sweep.table->codeCount() <= 8) {
+      std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * (kLanes / 4) * kLookupInts);
+      buildLaneLookup(codes, sweep.columns, lookup);
+      sweep.lookup = lookup;
+    }
   }
 #ifndef NDEBUG
   for (int k = 0; k < laneCount; ++k)
@@ -251,6 +312,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
       assert(lanes[k].codes[j] >= 0 && lanes[k].codes[j] < sweep.table->codeCount());
 #endif
 
+  sweep.finiteScores = scoresStayFinite(*sweep.table, sweep.penalties, kLanes, sweep.columns);
   sweep.plan = planFill(sweep.rows, sweep.columns, sweep.stride, directionBudget_);
   if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.rows) {
     sweep.plan.blockRows = blockRowsForTesting_;
@@ -270,16 +332,16 @@ void FastAligner::fillBlock(const Sweep& sweep, int block) {
   switch (sweep.kernel) {
     case FillKernel::Scalar:
       fillRowsScalar1(*sweep.table, sweep.codes, sweep.columns, sweep.penalties[0], iBegin, iEnd, sweep.view,
-                      directions_.data());
+                      directions_.data(), sweep.finiteScores);
       break;
     case FillKernel::ScalarLanes:
       fillRowsScalarLanes(*sweep.table, sweep.codes, sweep.columns, sweep.penalties, iBegin, iEnd, sweep.view,
-                          directions_.data());
+                          directions_.data(), sweep.finiteScores);
       break;
     case FillKernel::Avx2Lanes:
     case FillKernel::Auto:
-      fillRowsAvx2Lanes(*sweep.table, sweep.codes, sweep.columns, sweep.penalties, iBegin, iEnd, sweep.view,
-                        directions_.data());
+      fillRowsAvx2Lanes(*sweep.table, sweep.codes, sweep.lookup, sweep.columns, sweep.penalties, iBegin, iEnd, sweep.view,
+                        directions_.data(), sweep.finiteScores);
       break;
   }
 }
@@ -360,6 +422,64 @@ void FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, con
   // From the back, so the smaller positions stay valid.
   for (auto it = pending.rbegin(); it != pending.rend(); ++it)
     P.columns.insert(P.columns.begin() + it->first, it->second);
+}
+
+int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count) {
+  assert(count >= 1 && count <= kLanes);
+  if (count == 1) {
+    fineTune(*inputs[0].aligner, P, *inputs[0].Q, *inputs[0].codes, inputs[0].sequenceIndex);
+    return 1;
+  }
+  ownTable_.build(P, inputs[0].aligner->motifMatrix);
+  LaneInput lanes[kLanes];
+  for (int k = 0; k < count; ++k) {
+    assert(sameBits(inputs[k].aligner->motifMatrix, inputs[0].aligner->motifMatrix));
+    lanes[k] = LaneInput{inputs[k].aligner, inputs[k].codes->data(), static_cast<int>(inputs[k].codes->size())};
+  }
+  Sweep sweep;
+  sweep.table = &ownTable_;
+  const FillKernel kept = kernel_;
+  if (kernel_ == FillKernel::Scalar) kernel_ = FillKernel::Auto;
+  prepare(sweep, lanes, count);
+  kernel_ = kept;
+  RecordingWalker walkers[kLanes];
+  for (int k = 0; k < count; ++k) {
+    steps_[k].clear();
+    walkers[k].steps = &steps_[k];
+  }
+  sweepAndTrace(sweep, walkers);
+
+  for (int k = 0; k < count; ++k) {
+    const Profile& Q = *inputs[k].Q;
+    const int sequence = inputs[k].sequenceIndex;
+    bool changed = false;
+    std::map<int, Column> pending;
+    for (const FineTuneStep& step : steps_[k]) {
+      if (step.kind == FineTuneStep::Insertion) {
+        pending[step.i] = Q.columns[step.j];
+        changed = true;
+        continue;
+      }
+      for (const auto& [code, site] : Q.columns[step.j].sites) {
+        if (P.hasResidue(step.i, code)) {
+          if (!P.isSupporter(step.i, code, sequence)) {
+            P.addSupport(step.i, code, 1, sequence);
+            changed = true;
+          }
+        } else {
+          Site fresh;
+          fresh.weight = 1;
+          fresh.supporters[sequence] = 1;
+          P.columns[step.i].siteFor(code) = fresh;
+          changed = true;
+        }
+      }
+    }
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      P.columns.insert(P.columns.begin() + it->first, it->second);
+    if (changed) return k + 1;
+  }
+  return count;
 }
 
 std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScoreTable& table, const LaneInput* lanes,

@@ -41,6 +41,17 @@ constexpr std::size_t kDefaultDirectionBudget = std::size_t{64} << 20;
 // every one-sequence profile is); false otherwise, and the caller uses the reference.
 bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes);
 
+// Whether two matrices hold the same bits (NaN entries included), so that sweeps
+// may share one PairScoreTable.
+bool sameBits(const WeightMatrix& a, const WeightMatrix& b);
+
+// One step of a recorded fine-tuning traceback: residue j folded into main column
+// i, or residue j pending as a new column at position i.
+struct FineTuneStep {
+  enum Kind : std::uint8_t { Match, Insertion } kind;
+  int i, j;
+};
+
 class FastAligner {
  public:
   explicit FastAligner(std::size_t directionBudget = kDefaultDirectionBudget, FillKernel kernel = FillKernel::Auto);
@@ -55,6 +66,20 @@ class FastAligner {
   // fineTuneProfile with the lean fill: codes are Q's residue codes (sequenceCodesOf).
   void fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
                 int sequenceIndex);
+
+  // Fine-tunes with up to kLanes consecutive sequences swept at once against the
+  // profile as it stands: the first is folded in; each next one's sweep still holds
+  // when no sequence before it changed the profile (in a converging run most leave
+  // it as it was), and is folded in too; the first sweep made stale ends the batch.
+  // Returns how many sequences (at least one) were folded in, in order. All
+  // aligners of the batch must share one motifMatrix.
+  struct FineTuneInput {
+    const FNW* aligner;
+    const Profile* Q;
+    const std::vector<std::int32_t>* codes;
+    int sequenceIndex;
+  };
+  int fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count);
 
   // For tests: fill only, expanding lane k's directions into the reference's three
   // tables (boundaries included) and giving the end state of every lane. Uses the
@@ -85,7 +110,9 @@ class FastAligner {
   ReusableBuffer<double> checkpoints_;
   ReusableBuffer<std::uint8_t> directions_;
   ReusableBuffer<std::int32_t> codes_;
+  ReusableBuffer<std::int32_t> lookup_;
   std::string reversed_[kLanes];
+  std::vector<FineTuneStep> steps_[kLanes];
 };
 
 }  // namespace pelorine

@@ -1,6 +1,8 @@
 #include "align/FastFill.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +16,9 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   const std::size_t entries = static_cast<std::size_t>(rows_) * stride_;
   pair_.assign(entries, 0.0);
   term_.assign(entries, 0.0);
+  finite_.assign(static_cast<std::size_t>(rows_), 1);
+  largest_ = 0.0;
+  pairsFinite_ = true;
   std::vector<std::pair<int, int>> sites;  // (code, weight) of one main column, ascending code
   for (int i = 0; i < rows_; ++i) {
     sites.clear();
@@ -35,8 +40,37 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
       }
       pairRow[q] = s;
       termRow[q] = r * s;
+      if (std::isfinite(pairRow[q])) {
+        largest_ = std::max(largest_, std::fabs(pairRow[q]));
+      } else {
+        pairsFinite_ = false;
+      }
+      if (std::isfinite(termRow[q])) {
+        largest_ = std::max(largest_, std::fabs(termRow[q]));
+      } else {
+        finite_[static_cast<std::size_t>(i)] = 0;
+      }
     }
   }
+}
+
+bool scoresStayFinite(const PairScoreTable& table, const GapPenalties* penalties, int laneCount, int columns) {
+  // A row whose terms are NaN (an empty main column) still keeps the scores finite
+  // on the exact path: its gap-opening candidates lose and the extensions stay.
+  // A pair score that is not finite would carry NaN or infinity into later rows.
+  if (!table.pairsFinite()) return false;
+  double largest = table.largestMagnitude();
+  for (int k = 0; k < laneCount; ++k) {
+    for (double penalty : {penalties[k].HGOP, penalties[k].HGEP, penalties[k].VGOP, penalties[k].VGEP,
+                           penalties[k].TGOP, penalties[k].TGEP}) {
+      if (!std::isfinite(penalty)) return false;
+      largest = std::max(largest, std::fabs(penalty));
+    }
+  }
+  // Every score is a sum of at most two terms per step along a path of at most
+  // rows + columns steps, each term bounded by largest.
+  const double steps = static_cast<double>(table.rows()) + static_cast<double>(columns) + 2.0;
+  return 4.0 * steps * largest < 1e300;
 }
 
 void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties) {
@@ -80,7 +114,7 @@ inline double choose(bool take, double x, double y) {
 //   H = max((M_left + HGOP) - r*s, H_left + HGEP)   ties open
 //   M = max(M_diag + s, V_diag + s, H_diag + s)     ties to match, then vertical
 // Every comparison is ordered, so a NaN candidate never wins.
-template <int kStride>
+template <int kStride, bool kFinite>
 inline void rollRow(const double* pair, const double* termRow, const std::int32_t* codes, int columns,
                     const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions) {
   double diagM = M[0], diagV = V[0], diagH = H[0];
@@ -104,12 +138,15 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
     const double verticalOpen = (upM + p.VGOP) - rs;
     const double verticalExtend = upV + p.VGEP;
     const bool verticalOpens = verticalOpen >= verticalExtend;
-    const double v = choose(verticalOpens, verticalOpen, verticalExtend);
+    // With finite candidates the maximum is the same value as the choice below.
+    const double v = kFinite ? (verticalExtend > verticalOpen ? verticalExtend : verticalOpen)
+                             : choose(verticalOpens, verticalOpen, verticalExtend);
 
     const double horizontalOpen = (leftM + p.HGOP) - rs;
     const double horizontalExtend = leftH + p.HGEP;
     const bool horizontalOpens = horizontalOpen >= horizontalExtend;
-    const double h = choose(horizontalOpens, horizontalOpen, horizontalExtend);
+    const double h = kFinite ? (horizontalExtend > horizontalOpen ? horizontalExtend : horizontalOpen)
+                             : choose(horizontalOpens, horizontalOpen, horizontalExtend);
 
     const double a = diagM + s;
     const double b = diagV + s;
@@ -138,21 +175,47 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
 
 void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
                      const GapPenalties& penalties, int iBegin, int iEnd, RowView rows,
-                     std::uint8_t* directions) {
+                     std::uint8_t* directions, bool finiteScores) {
   for (int i = iBegin; i < iEnd; ++i) {
-    rollRow<1>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-               directions + static_cast<std::size_t>(i - iBegin) * columns);
+    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns;
+    if (finiteScores && table.finiteRow(i)) {
+      rollRow<1, true>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
+                       rowDirections);
+    } else {
+      rollRow<1, false>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
+                        rowDirections);
+    }
   }
 }
 
 void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
                          const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                         std::uint8_t* directions) {
+                         std::uint8_t* directions, bool finiteScores) {
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns * kLanes;
     for (int k = 0; k < kLanes; ++k) {
-      rollRow<kLanes>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
-                      rows.V + k, rows.H + k, rowDirections + k);
+      if (finiteScores && table.finiteRow(i)) {
+        rollRow<kLanes, true>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
+                              rows.V + k, rows.H + k, rowDirections + k);
+      } else {
+        rollRow<kLanes, false>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
+                               rows.V + k, rows.H + k, rowDirections + k);
+      }
+    }
+  }
+}
+
+void buildLaneLookup(const std::int32_t* codes, int columns, std::int32_t* lookup) {
+  static_assert(kLanes % 4 == 0, "whole AVX2 registers of lanes");
+  for (int j = 0; j < columns; ++j) {
+    for (int q = 0; q < kLanes / 4; ++q) {
+      std::int32_t* out = lookup + (static_cast<std::size_t>(j) * (kLanes / 4) + q) * kLookupInts;
+      for (int k = 0; k < 4; ++k) {
+        const std::int32_t code = codes[static_cast<std::size_t>(j) * kLanes + 4 * q + k];
+        out[2 * k] = 2 * (code & 3);
+        out[2 * k + 1] = 2 * (code & 3) + 1;
+        out[8 + 2 * k] = out[8 + 2 * k + 1] = code >= 4 ? -1 : 0;
+      }
     }
   }
 }

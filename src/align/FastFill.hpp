@@ -40,6 +40,11 @@ class PairScoreTable {
   void build(const Profile& P, const WeightMatrix& S);
 
   int rows() const { return rows_; }
+  // Whether every term of row i is a finite number (false for an empty column),
+  // whether every pair score of the table is, and the largest finite magnitude.
+  bool finiteRow(int i) const { return finite_[static_cast<std::size_t>(i)] != 0; }
+  bool pairsFinite() const { return pairsFinite_; }
+  double largestMagnitude() const { return largest_; }
   int codeCount() const { return codeCount_; }
   // Rows are padded with zeros to a multiple of 8 entries, so a kernel may load 8.
   int stride() const { return stride_; }
@@ -50,6 +55,9 @@ class PairScoreTable {
   int rows_ = 0;
   int codeCount_ = 0;
   int stride_ = 8;
+  std::vector<char> finite_;
+  double largest_ = 0.0;
+  bool pairsFinite_ = true;
   std::vector<double> pair_;
   std::vector<double> term_;
 };
@@ -62,7 +70,7 @@ struct GapPenalties {
 };
 
 // Sequences swept together: lane k of a row buffer entry j sits at j * kLanes + k.
-constexpr int kLanes = 8;
+constexpr int kLanes = 4;
 
 // Score rows of one sweep. Row buffers hold (columns + 1) entries per lane.
 struct RowView {
@@ -70,6 +78,12 @@ struct RowView {
   double* V;
   double* H;
 };
+
+// Whether no score of a sweep can become NaN or infinite except through the rows
+// the table marks as not finite: then, in the other rows, max(extend, open) gives
+// the very value of "open >= extend ? open : extend" and shortens the chain of
+// dependent operations along a row.
+bool scoresStayFinite(const PairScoreTable& table, const GapPenalties* penalties, int laneCount, int columns);
 
 // Writes row 0 (the terminal boundary) into the rows, lanes interleaved by laneCount.
 void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties);
@@ -79,13 +93,21 @@ void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalt
 // bytes each). codes holds columns * laneCount residue codes, lanes interleaved.
 void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
                      const GapPenalties& penalties, int iBegin, int iEnd, RowView rows,
-                     std::uint8_t* directions);
+                     std::uint8_t* directions, bool finiteScores);
 void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
                          const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                         std::uint8_t* directions);
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                       const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions);
+                         std::uint8_t* directions, bool finiteScores);
+// lookup: for tables of at most 8 codes, kLookupInts ints per column made by
+// buildLaneLookup (the kernel then selects by permutes), else nullptr (gathers).
+void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
+                       int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
+                       std::uint8_t* directions, bool finiteScores);
+
+// Per column and group of four lanes of codes c_k: the dword permute index
+// (2(c&3), 2(c&3)+1) of each lane, then each lane's "c >= 4" flag as two dwords of
+// all ones or zeros: kLookupInts ints per group, kLanes / 4 groups per column.
+constexpr int kLookupInts = 16;
+void buildLaneLookup(const std::int32_t* codes, int columns, std::int32_t* lookup);
 
 // Whether the AVX2 lanes kernel was built, and whether it can run here.
 bool avx2KernelBuilt();

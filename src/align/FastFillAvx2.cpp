@@ -15,19 +15,29 @@ namespace pelorine {
 
 namespace {
 
-// Byte k of spread[mask] is bit k of mask: four lane flags to four direction bytes.
-struct LaneSpread {
-  std::uint32_t byMask[16];
-  constexpr LaneSpread() : byMask() {
-    for (int mask = 0; mask < 16; ++mask) {
-      std::uint32_t word = 0;
-      for (int k = 0; k < 4; ++k)
-        if (mask & (1 << k)) word |= 1u << (8 * k);
-      byMask[mask] = word;
+// Direction words of four lanes from the lane masks (bit k = lane k):
+// matchWords[fromMatch | fromVertical << 4] holds DM = 1, 2 or 3 in byte k, and
+// gapWords[verticalOpens | horizontalOpens << 4] the two gap-opened bits.
+struct DirectionWords {
+  std::uint32_t matchWords[256];
+  std::uint32_t gapWords[256];
+  constexpr DirectionWords() : matchWords(), gapWords() {
+    for (int masks = 0; masks < 256; ++masks) {
+      std::uint32_t match = 0, gap = 0;
+      for (int k = 0; k < 4; ++k) {
+        const bool first = (masks >> k) & 1, second = (masks >> (4 + k)) & 1;
+        const std::uint32_t state = first ? 1 : (second ? 2 : 3);
+        match |= state << (8 * k);
+        gap |= ((first ? std::uint32_t{direction::kVerticalOpened} : 0) |
+                (second ? std::uint32_t{direction::kHorizontalOpened} : 0))
+               << (8 * k);
+      }
+      matchWords[masks] = match;
+      gapWords[masks] = gap;
     }
   }
 };
-constexpr LaneSpread kSpread;
+constexpr DirectionWords kDirectionWords;
 
 inline __m256d lanesOf(const GapPenalties* p, double GapPenalties::*field) {
   return _mm256_set_pd(p[3].*field, p[2].*field, p[1].*field, p[0].*field);
@@ -48,8 +58,9 @@ bool avx2KernelBuilt() { return true; }
 // kPermute: at most 8 codes (the nucleotide alphabets), looked up by permutes;
 // otherwise (the protein alphabet) by gathers.
 template <bool kPermute>
-void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, int columns, const GapPenalties* penalties,
-              int iBegin, int iEnd, RowView rows, std::uint8_t* directions) {
+void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup, int columns,
+              const GapPenalties* penalties, int iBegin, int iEnd, RowView rows, std::uint8_t* directions,
+              bool finiteScores) {
   constexpr int kQuads = kLanes / 4;
   static_assert(kLanes % 4 == 0, "AVX2 holds four doubles");
   Quad quad[kQuads];
@@ -62,13 +73,14 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, int column
     quad[q].TGOP = lanesOf(p, &GapPenalties::TGOP);
     quad[q].TGEP = lanesOf(p, &GapPenalties::TGEP);
   }
-  const __m128i three = _mm_set1_epi32(3);
-  const __m256i one = _mm256_set1_epi64x(1);
   const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   double* M = rows.M;
   double* V = rows.V;
   double* H = rows.H;
   for (int i = iBegin; i < iEnd; ++i) {
+    // With finite candidates max(extend, open) is the very value the comparison
+    // selects, and keeps the blend off the chain along the row.
+    const bool rowIsFinite = finiteScores && table.finiteRow(i);
     const double* pair = table.pair(i);
     const double* term = table.term(i);
     const __m256i pairLow = _mm256_castpd_si256(_mm256_loadu_pd(pair));
@@ -93,23 +105,23 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, int column
       _mm256_storeu_pd(M + 4 * q, x.leftM);
       _mm256_storeu_pd(H + 4 * q, x.leftH);
     }
+    const bool finiteRow = rowIsFinite;
     for (int j = 0; j < columns; ++j) {
       for (int q = 0; q < kQuads; ++q) {
         Quad& x = quad[q];
         const std::size_t at = static_cast<std::size_t>(j) * kLanes + 4 * q;
-        const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at));
         __m256d s, rs;
         if constexpr (kPermute) {
-          // Codes 0-3 index the low four entries of the row, 4-7 the high four; the
-          // dword pair (2c, 2c+1) is double c.
-          const __m256i low = _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm_and_si128(code, three)), 1);
-          const __m256i index = _mm256_or_si256(low, _mm256_slli_epi64(_mm256_add_epi64(low, one), 32));
-          const __m256d high = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(code, three)));
+          // Codes 0-3 pick from the low four entries of the row, 4-7 from the high four.
+          const std::int32_t* entry = lookup + (static_cast<std::size_t>(j) * kQuads + q) * kLookupInts;
+          const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entry));
+          const __m256d high = _mm256_loadu_pd(reinterpret_cast<const double*>(entry + 8));
           s = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_permutevar8x32_epi32(pairLow, index)),
                                _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(pairHigh, index)), high);
           rs = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_permutevar8x32_epi32(termLow, index)),
                                 _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(termHigh, index)), high);
         } else {
+          const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at));
           s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pair, code, allLanes, 8);
           rs = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), term, code, allLanes, 8);
         }
@@ -121,31 +133,38 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, int column
         const __m256d verticalOpen = _mm256_sub_pd(_mm256_add_pd(upM, x.VGOP), rs);
         const __m256d verticalExtend = _mm256_add_pd(upV, x.VGEP);
         const __m256d verticalOpens = _mm256_cmp_pd(verticalOpen, verticalExtend, _CMP_GE_OQ);
-        const __m256d v = _mm256_blendv_pd(verticalExtend, verticalOpen, verticalOpens);
+        const __m256d v = finiteRow ? _mm256_max_pd(verticalExtend, verticalOpen)
+                                    : _mm256_blendv_pd(verticalExtend, verticalOpen, verticalOpens);
 
         const __m256d horizontalOpen = _mm256_sub_pd(_mm256_add_pd(x.leftM, x.HGOP), rs);
         const __m256d horizontalExtend = _mm256_add_pd(x.leftH, x.HGEP);
         const __m256d horizontalOpens = _mm256_cmp_pd(horizontalOpen, horizontalExtend, _CMP_GE_OQ);
-        const __m256d h = _mm256_blendv_pd(horizontalExtend, horizontalOpen, horizontalOpens);
+        const __m256d h = finiteRow ? _mm256_max_pd(horizontalExtend, horizontalOpen)
+                                    : _mm256_blendv_pd(horizontalExtend, horizontalOpen, horizontalOpens);
 
         const __m256d a = _mm256_add_pd(x.diagM, s);
         const __m256d b = _mm256_add_pd(x.diagV, s);
         const __m256d c = _mm256_add_pd(x.diagH, s);
         const __m256d fromMatch = _mm256_and_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ), _mm256_cmp_pd(a, c, _CMP_GE_OQ));
-        const __m256d fromVertical = _mm256_andnot_pd(
-            fromMatch, _mm256_and_pd(_mm256_cmp_pd(b, a, _CMP_GE_OQ), _mm256_cmp_pd(b, c, _CMP_GE_OQ)));
-        const __m256d m = _mm256_blendv_pd(_mm256_blendv_pd(c, b, fromVertical), a, fromMatch);
+        __m256d fromVertical, m;
+        if (finiteRow) {
+          // Without NaN, "not from match and b >= c" implies b >= a, and the maxima
+          // below give the values the comparisons choose, ties and signed zeros alike.
+          fromVertical = _mm256_andnot_pd(fromMatch, _mm256_cmp_pd(b, c, _CMP_GE_OQ));
+          m = _mm256_max_pd(_mm256_max_pd(c, b), a);
+        } else {
+          fromVertical = _mm256_andnot_pd(
+              fromMatch, _mm256_and_pd(_mm256_cmp_pd(b, a, _CMP_GE_OQ), _mm256_cmp_pd(b, c, _CMP_GE_OQ)));
+          m = _mm256_blendv_pd(_mm256_blendv_pd(c, b, fromVertical), a, fromMatch);
+        }
 
         _mm256_storeu_pd(M + up, m);
         _mm256_storeu_pd(V + up, v);
         _mm256_storeu_pd(H + up, h);
 
-        // DM = 3 - 2*[match] - [vertical] per byte (the flags are exclusive), plus
-        // the two gap-opened bits.
-        const std::uint32_t word = 0x03030303u - 2u * kSpread.byMask[_mm256_movemask_pd(fromMatch)] -
-                                   kSpread.byMask[_mm256_movemask_pd(fromVertical)] +
-                                   (kSpread.byMask[_mm256_movemask_pd(verticalOpens)] << 2) +
-                                   (kSpread.byMask[_mm256_movemask_pd(horizontalOpens)] << 3);
+        const std::uint32_t word =
+            kDirectionWords.matchWords[_mm256_movemask_pd(fromMatch) | (_mm256_movemask_pd(fromVertical) << 4)] |
+            kDirectionWords.gapWords[_mm256_movemask_pd(verticalOpens) | (_mm256_movemask_pd(horizontalOpens) << 4)];
         std::memcpy(rowDirections + at, &word, sizeof word);
 
         x.diagM = upM;
@@ -158,13 +177,13 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, int column
   }
 }
 
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                       const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions) {
-  if (table.codeCount() <= 8) {
-    avx2Rows<true>(table, codes, columns, penalties, iBegin, iEnd, rows, directions);
+void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
+                       int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
+                       std::uint8_t* directions, bool finiteScores) {
+  if (lookup != nullptr && table.codeCount() <= 8) {
+    avx2Rows<true>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores);
   } else {
-    avx2Rows<false>(table, codes, columns, penalties, iBegin, iEnd, rows, directions);
+    avx2Rows<false>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores);
   }
 }
 
@@ -172,10 +191,10 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, i
 
 bool avx2KernelBuilt() { return false; }
 
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
+void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t*, int columns,
                        const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions) {
-  fillRowsScalarLanes(table, codes, columns, penalties, iBegin, iEnd, rows, directions);
+                       std::uint8_t* directions, bool finiteScores) {
+  fillRowsScalarLanes(table, codes, columns, penalties, iBegin, iEnd, rows, directions, finiteScores);
 }
 
 #endif

@@ -5,7 +5,9 @@
 // text and fine-tuned profile must be equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,11 +59,24 @@ class RandomCases {
     return out;
   }
 
-  // Small integers, so equal candidates are common.
+  // Small integers, so equal candidates are common; one matrix in eight holds a NaN
+  // or an infinity (a matrix file may say "nan" or "inf"), which the lean fill must
+  // carry through its exact path.
   WeightMatrix matrix() {
     WeightMatrix S(kCodes, std::vector<double>(kCodes));
     for (auto& row : S)
       for (double& entry : row) entry = below(7) - 3;
+    switch (below(16)) {
+      case 0:
+        S[below(kCodes)][below(kCodes)] = std::numeric_limits<double>::quiet_NaN();
+        break;
+      case 1:
+        S[below(kCodes)][below(kCodes)] = below(2) ? std::numeric_limits<double>::infinity()
+                                                   : -std::numeric_limits<double>::infinity();
+        break;
+      default:
+        break;
+    }
     return S;
   }
 
@@ -219,6 +234,63 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
       }
     }
   }
+}
+
+// Passes folding several sequences per sweep: a sweep ahead of its turn is used only
+// while the sequences before it left the profile unchanged, so two passes give the
+// reference's profile; the second pass, which changes little, uses many of them.
+TEST(FastFineTuning, BatchedPassesEqualTheReference) {
+  RandomCases random(99);
+  int sweptAhead = 0;
+  for (int round = 0; round < 10; ++round) {
+    // Rows of an alignment of related sequences, and those sequences: most of
+    // their residues already support the columns they stand in.
+    const std::vector<std::int32_t> ancestor = random.codes(10 + random.below(30));
+    std::vector<std::string> rows;
+    std::vector<std::vector<std::int32_t>> codes;
+    for (int k = 0; k < kSupporters; ++k) {
+      std::string row;
+      std::vector<std::int32_t> residues;
+      for (std::int32_t code : ancestor) {
+        const int event = random.below(12);
+        const std::int32_t shown = event == 1 ? random.below(kCodes) : code;
+        if (event == 0) {
+          row += '-';
+        } else {
+          row += dnaAlphabet[static_cast<std::size_t>(shown)];
+          residues.push_back(shown);
+        }
+      }
+      if (residues.empty()) residues.push_back(ancestor[0]);
+      rows.push_back(row);
+      codes.push_back(residues);
+    }
+    Profile reference = testing::profileFromRows(rows);
+    Profile fast = reference;
+    WeightMatrix S = testing::simpleMatrix(3, -1);
+    std::vector<FNW> aligners;
+    std::vector<Profile> Qs;
+    for (int k = 0; k < kSupporters; ++k) {
+      aligners.push_back(random.aligner(S));
+      Qs.push_back(profileOfCodes(codes[k], k));
+    }
+    FastAligner aligner;
+    aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
+      for (int a = 0; a < kSupporters;) {
+        FastAligner::FineTuneInput inputs[kLanes];
+        const int count = std::min(kLanes, kSupporters - a);
+        for (int k = 0; k < count; ++k) inputs[k] = {&aligners[a + k], &Qs[a + k], &codes[a + k], a + k};
+        const int done = aligner.fineTuneBatch(fast, inputs, count);
+        ASSERT_GE(done, 1);
+        sweptAhead += done - 1;
+        a += done;
+      }
+      ASSERT_TRUE(sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+    }
+  }
+  EXPECT_GT(sweptAhead, 10);
 }
 
 TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
