@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <omp.h>
+
+#include "align/AlignmentDriver.hpp"
 #include "align/FNW.hpp"
 #include "align/FastEngine.hpp"
 #include "align/ProfileAlignment.hpp"
@@ -65,9 +68,6 @@ const std::string kAlphabet = "ACGT*";
 void setCells(benchmark::State& state, double cellsPerIteration) {
   state.counters["cells/s"] =
       benchmark::Counter(cellsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["ns/cell"] = benchmark::Counter(cellsPerIteration * static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns/cell"] = state.counters["ns/cell"].value * 1e9;
 }
 
 void ReferenceFill(benchmark::State& state) {
@@ -120,11 +120,60 @@ void PairScoreTableBuild(benchmark::State& state) {
   }
 }
 
+// One whole alignment pass of the driver: 1000 sequences of 1500 nt against their
+// profile, on the given number of threads; the pass needs no insertion, so
+// fine-tuning does not take part. The fill's cost does not depend on the residues.
+void AlignmentPass(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  constexpr int kSequences = 1000, kLength = 1500;
+  std::mt19937 random(777);
+  std::string ancestor;
+  for (int p = 0; p < kLength; ++p) ancestor += "ACGT"[random() % 4];
+  std::vector<FSequence> sequences;
+  std::vector<Profile> sequenceProfiles;
+  Profile mainProfile;
+  mainProfile.columns.resize(kLength);
+  for (int k = 0; k < kSequences; ++k) {
+    // Every sequence the same: with this scoring any residue a column holds few of
+    // is cheaper against a gap, and the pass would stop for an insertion.
+    const std::string& residues = ancestor;
+    sequences.emplace_back("seq" + std::to_string(k + 1), residues, kAlphabet);
+    Profile Q;
+    for (int p = 0; p < kLength; ++p) {
+      const int code = sequences.back().residueCodes[p];
+      Site& site = mainProfile.columns[p].siteFor(code);
+      site.weight += 1;
+      site.supporters[k] = 1;
+      Column column;
+      Site& own = column.siteFor(code);
+      own.weight = 1;
+      own.supporters[k] = 1;
+      Q.columns.push_back(column);
+    }
+    sequenceProfiles.push_back(Q);
+  }
+  WeightMatrix S(5, std::vector<double>(5, -4.0));
+  for (int c = 0; c < 5; ++c) S[c][c] = 9.0;
+  const std::vector<FNW> aligners(kSequences, FNW(-200, -20, -150, -10, -200, -20, S, S));
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    int stepNumber = 1;
+    alignSequencesToProfile(AlignmentTask{sequences, aligners, kAlphabet, false}, mainProfile, sequenceProfiles,
+                            stepNumber);
+    if (stepNumber != 2) {
+      state.SkipWithError("the pass needed an insertion");
+      break;
+    }
+  }
+  setCells(state, static_cast<double>(kSequences) * kLength * kLength);
+}
+
 BENCHMARK(ReferenceFill)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalar)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalarLanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastAvx2Lanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(PairScoreTableBuild)->Arg(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AlignmentPass)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 }  // namespace pelorine
