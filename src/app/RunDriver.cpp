@@ -42,18 +42,24 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   const std::size_t length = sequences.front().alignedText.size();
   assert(std::all_of(sequences.begin(), sequences.end(),
                      [length](const FSequence& sequence) { return sequence.alignedText.size() == length; }));
-  // From the last column to the first, so the columns still to be examined keep
-  // their positions.
-  for (std::size_t i = length; i-- > 0;) {
-    bool allGaps = true;
-    for (const FSequence& sequence : sequences) {
-      if (sequence.alignedText[i] != '-') {
-        allGaps = false;
-        break;
-      }
+  // One pass marks the columns to keep, a second compacts each row, so a long
+  // alignment with many empty columns costs no more than reading it twice. A row
+  // that ends early has no gap where it has no character, so its missing positions
+  // keep their columns and nothing is read past any row's end.
+  std::vector<bool> keep(length, false);
+  for (const FSequence& sequence : sequences) {
+    const std::string& text = sequence.alignedText;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (i >= text.size() || text[i] != '-') keep[i] = true;
     }
-    if (!allGaps) continue;
-    for (FSequence& sequence : sequences) sequence.alignedText.erase(i, 1);
+  }
+  for (FSequence& sequence : sequences) {
+    std::string& text = sequence.alignedText;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i >= length || keep[i]) text[kept++] = text[i];
+    }
+    text.resize(kept);
   }
 }
 

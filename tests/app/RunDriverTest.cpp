@@ -52,6 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase{"NoSequences", {}, {}}),
     [](const ::testing::TestParamInfo<GapCase>& param) { return std::string(param.param.title); });
 
+// Rows of unequal length break the caller's promise: a checked build stops there,
+// and any other build reads no row past its end and keeps every column that a
+// shorter row does not show as a gap.
+TEST(RemoveGapColumnsDeathTest, UnequalRowsAreNeverReadPastTheirEnd) {
+  std::vector<FSequence> sequences;
+  for (const char* text : {"A--", "G-"}) {
+    sequences.emplace_back("s", "", dnaAlphabet);
+    sequences.back().alignedText = text;
+  }
+  EXPECT_DEBUG_DEATH(removeGapColumns(sequences), "");
+#ifdef NDEBUG
+  EXPECT_EQ(sequences[0].alignedText, "A-");
+  EXPECT_EQ(sequences[1].alignedText, "G");
+#endif
+}
+
 // Nothing but the target is left in the directory: no temporary file survives.
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> names;
