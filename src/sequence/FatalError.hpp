@@ -12,11 +12,15 @@ enum class Stream { Out, Err };
 class FatalError : public std::runtime_error {
  public:
   explicit FatalError(const std::string& message, Stream stream = Stream::Err)
-      : std::runtime_error(message), stream_(stream) {}
+      : std::runtime_error(message), message_(message), stream_(stream) {}
 
+  // The whole text, byte for byte. what() is a C string and stops at the first
+  // NUL byte, so this is what gets written.
+  const std::string& message() const { return message_; }
   Stream stream() const { return stream_; }
 
  private:
+  std::string message_;
   Stream stream_;
 };
 

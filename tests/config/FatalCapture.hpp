@@ -25,7 +25,7 @@ std::optional<FatalError> fatalErrorOf(Action&& action) {
   do {                                                                  \
     const auto fatal = ::pelorine::testing::fatalErrorOf([&] { action; }); \
     ASSERT_TRUE(fatal.has_value()) << "no FatalError";                  \
-    EXPECT_EQ(std::string(fatal->what()), text);                        \
+    EXPECT_EQ(fatal->message(), text);                                  \
     EXPECT_EQ(fatal->stream(), where);                                  \
   } while (false)
 

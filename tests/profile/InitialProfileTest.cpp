@@ -120,7 +120,7 @@ TEST_P(InitialProfileRefusalTest, ShortRowIsRefusedNamingFileRecordAndLengths) {
     buildInitialProfile(profile, path, dnaAlphabet);
     FAIL() << "no error";
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.what(), "Error: alignment file " + path + ": " + GetParam().message);
+    EXPECT_EQ(error.message(), "Error: alignment file " + path + ": " + GetParam().message);
     EXPECT_EQ(error.stream(), Stream::Err);
   }
   EXPECT_TRUE(profile.columns.empty());
@@ -159,7 +159,7 @@ TEST_F(InitialProfileTest, UnopenableFileIsFatal) {
     buildInitialProfile(profile, path, dnaAlphabet);
     FAIL() << "no error";
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.what(), " Unable to open Alignment file: " + path + " for reading.");
+    EXPECT_EQ(error.message(), " Unable to open Alignment file: " + path + " for reading.");
     EXPECT_EQ(error.stream(), Stream::Err);
   }
 }
