@@ -174,16 +174,19 @@ void run(PelorineInitializer& configuration) {
   if (verbose) std::cout << "  " << stepNumber << ". -> Saving the Alignment..." << std::endl;
   const std::string text = formatAlignment(configuration.sequences);
   const bool saved = writeFileAtomically(configuration.outputFile, text);
+  if (!saved) {
+    std::cout.flush();
+    std::cerr << "Unable to open file: " << configuration.outputFile << " for writing." << std::flush;
+  }
 
   const std::clock_t endReading = std::clock();
   if (verbose) {
     const double elapsed = static_cast<double>(endReading - startReading) / CLOCKS_PER_SEC;
     std::cout << "\n\t\tExecution Time: " << elapsed << " seconds." << "\n\n";
   }
-  // The run failed if its result is not on disk: say so, and do not claim success.
-  if (!saved) {
-    throw FatalError("Unable to open file: " + configuration.outputFile + " for writing.", Stream::Err);
-  }
+  // The run failed if its result is not on disk: it ends with status 1 and does not
+  // claim success. The message is out already, in its place among the steps.
+  if (!saved) throw FatalError("", Stream::Err);
   if (verbose) {
     std::cout << "Sequences were aligned successfully at file: " << configuration.outputFile << std::endl
               << "******Pelorine will now terminate******\n";

@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   try {
     return pelorine::runPelorine(arguments);
   } catch (const pelorine::FatalError& error) {
+    // An empty text means the message was written where it belongs already.
     std::cout.flush();
     std::ostream& stream = error.stream() == pelorine::Stream::Out ? std::cout : std::cerr;
     stream << error.what();
@@ -18,7 +20,12 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::bad_alloc&) {
     std::cout.flush();
-    std::cerr << "Pelorine ran out of memory.\n";
+    std::cerr << "Error: Pelorine ran out of memory.\n";
+    return 1;
+  } catch (const std::exception& error) {
+    // Whatever else goes wrong ends the run with a message instead of an abort.
+    std::cout.flush();
+    std::cerr << "Error: " << error.what() << "\n";
     return 1;
   }
 }

@@ -330,5 +330,30 @@ TEST(WriteFileAtomicallyTest, FileOfStandardOutputGetsTheTextInItsPlace) {
   }
 }
 
+// An output file that cannot be written is reported at its step, before the
+// execution time, and the run fails without claiming success; the message is
+// written already, so what travels up to main is empty.
+TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
+  TempDir dir;
+  writeFile(dir.file("seqs.fa"), ">s1\nACGTAC\n>s2\nACTAC\n");
+  writeFile(dir.file("aln.fa"), ">s1\nACGTAC\n>s2\nAC-TAC\n");
+  const std::string output = dir.file("missing/out.fa");
+  PelorineInitializer configuration(dir.file("seqs.fa"), output, dir.file("aln.fa"), true, -200, -20, -150, -10,
+                                    375, 0.05);
+  std::string message = "no failure";
+  const std::string merged = testing::maskExecutionTime(mergedStreamsOf(dir.file("streams"), [&] {
+    try {
+      run(configuration);
+    } catch (const FatalError& error) {
+      message = error.what();
+    }
+  }));
+  EXPECT_EQ(message, "");
+  const std::string ending = ". -> Saving the Alignment...\nUnable to open file: " + output +
+                             " for writing.\n\t\tExecution Time: # seconds.\n\n";
+  ASSERT_GE(merged.size(), ending.size()) << merged;
+  EXPECT_EQ(merged.substr(merged.size() - ending.size()), ending) << merged;
+}
+
 }  // namespace
 }  // namespace pelorine
