@@ -1,34 +1,19 @@
 #include "config/InputChecks.hpp"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
 
 constexpr const char* kNucleotidesOnly = "Pelorine scores nucleotide sequences (A, C, G, T or U) only.\n";
 
-// The letters that make the reader choose the protein alphabet.
-constexpr const char* kProteinOnlyLetters = "RNDQEHILKMFPSWYVBZX";
-
-std::string shown(char c) {
-  if (c == ' ') return "a space";
-  if (c == '\t') return "a tab";
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x21 || byte > 0x7e) {
-    char text[16];
-    std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(byte));
-    return text;
-  }
-  return std::string("'") + c + "'";
-}
-
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name) {
-  return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + name + ")";
+  return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + citedText(name) + ")";
 }
 
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name,
@@ -40,17 +25,15 @@ bool scorable(std::int32_t code, std::size_t matrixSize) {
   return code >= 0 && static_cast<std::size_t>(code) < matrixSize;
 }
 
-// Why a character cannot be scored, in words a user can act on.
-std::string whyUnusable(char c, std::int32_t code) {
+// Why a character cannot be scored, in words a user can act on. The alphabet is a
+// nucleotide one by now, and each of its five codes has a matrix row, so the
+// character is one the alphabet does not hold.
+std::string whyUnusable(char c) {
   if (c == '.') return "'.' is not a residue; only '-' marks a gap, and " + std::string(kNucleotidesOnly);
   if (c == kGap) {
     return "'-' is a gap, but the input sequences must be given without gaps; " + std::string(kNucleotidesOnly);
   }
-  if (code >= 0) {
-    return shown(c) + " has no row in the nucleotide scoring matrix, because the first record of the input " +
-           "holds a letter only proteins have; " + kNucleotidesOnly;
-  }
-  // U is missing only from the DNA (and protein) alphabet, T only from the RNA one.
+  // U is missing only from the DNA alphabet, T only from the RNA one.
   if (c == 'U') {
     return "'U' is RNA, but the first record of the input holds no U, so the run reads DNA (T); "
            "use either T or U throughout.\n";
@@ -59,7 +42,7 @@ std::string whyUnusable(char c, std::int32_t code) {
     return "'T' is DNA, but the first record of the input holds a U, so the run reads RNA (U); "
            "use either T or U throughout.\n";
   }
-  return shown(c) + " is not a nucleotide; " + kNucleotidesOnly;
+  return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly;
 }
 
 }  // namespace
@@ -70,13 +53,13 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
   // The first record alone decides the alphabet, so the letter that made it
   // protein is there.
   const FSequence& first = sequences.front();
-  const std::size_t at = first.residues.find_first_of(kProteinOnlyLetters);
+  const std::size_t at = first.residues.find_first_of(proteinOnlyLetters);
   if (at == std::string::npos) {
     throw FatalError(place("sequences file", file, 0, first.name) + ": the sequences are not nucleotides; " +
                          kNucleotidesOnly,
                      Stream::Err);
   }
-  throw FatalError(place("sequences file", file, 0, first.name, at) + shown(first.residues[at]) +
+  throw FatalError(place("sequences file", file, 0, first.name, at) + citedCharacter(first.residues[at]) +
                        " is not a nucleotide; " + kNucleotidesOnly,
                    Stream::Err);
 }
@@ -94,7 +77,7 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
     for (std::size_t p = 0; p < sequence.residueCodes.size(); ++p) {
       const std::int32_t code = sequence.residueCodes[p];
       if (scorable(code, matrixSize)) continue;
-      throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p], code),
+      throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p]),
                        Stream::Err);
     }
   }
@@ -109,7 +92,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
   const std::size_t columns = records.front().alignedText.size();
   if (columns == 0) {
     throw FatalError("Error: starting alignment file " + file + " gives no alignment columns: its first record (" +
-                         records.front().name + ") has an empty row.\n",
+                         citedText(records.front().name) + ") has an empty row.\n",
                      Stream::Err);
   }
   // Only the positions the profile looks at: those of the first row.
@@ -119,7 +102,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
       if (row[p] == kGap) continue;
       const std::int32_t code = residueCode(alphabet, row[p]);
       if (scorable(code, matrixSize)) continue;
-      throw FatalError(place("starting alignment file", file, k, records[k].name, p) + whyUnusable(row[p], code),
+      throw FatalError(place("starting alignment file", file, k, records[k].name, p) + whyUnusable(row[p]),
                        Stream::Err);
     }
   }

@@ -17,7 +17,7 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
                              const std::string& alphabet);
 
 // Every sequence has residues, and every residue code has a row in a matrix of
-// matrixSize rows.
+// matrixSize rows. Expects the alphabet checkNucleotideAlphabet has let through.
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
                           std::size_t matrixSize);
 

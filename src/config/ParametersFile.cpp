@@ -9,6 +9,7 @@
 
 #include "config/BuiltInMatrix.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
@@ -27,14 +28,14 @@ std::string tooFewItemsMessage(const std::string& path, std::size_t found) {
 }
 
 std::string missingKeyMessage(const std::string& path, std::size_t index, const std::string& item) {
-  return "Error: parameters file " + path + ", item " + std::to_string(index + 1) + " is \"" + item +
+  return "Error: parameters file " + path + ", item " + std::to_string(index + 1) + " is \"" + citedText(item) +
          "\", which lacks its key: item " + std::to_string(index + 1) + " must be " + kParameterKeys[index] +
          " followed by a number, with no blank around '='.\n";
 }
 
 std::string extraFieldMessage(const std::string& path, int line, std::size_t field, const std::string& text) {
   return "Error: substitution matrix file " + path + ", line " + std::to_string(line) + " has a field " +
-         std::to_string(field) + " (\"" + text.substr(0, text.find_last_not_of(" \r\n\v\f") + 1) +
+         std::to_string(field) + " (\"" + citedText(text.substr(0, text.find_last_not_of(" \r\n\v\f") + 1)) +
          "\"), but a row holds five tab-separated numbers, one per residue code.\n";
 }
 

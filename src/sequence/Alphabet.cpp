@@ -5,6 +5,7 @@ namespace pelorine {
 const std::string dnaAlphabet = "ACGT*";
 const std::string rnaAlphabet = "ACGU*";
 const std::string proteinAlphabet = "ARNDCQEGHILKMFPSTWYVBZX*";
+const std::string proteinOnlyLetters = "RNDQEHILKMFPSWYVBZX";
 
 std::int32_t residueCode(const std::string& alphabet, char c) {
   std::string::size_type at = alphabet.find(c);
@@ -13,7 +14,6 @@ std::int32_t residueCode(const std::string& alphabet, char c) {
 
 const std::string& detectAlphabet(const std::string& upperText) {
   // 'U' wins over every protein letter; A, C, G and T are shared with DNA.
-  static const std::string proteinOnlyLetters = "RNDQEHILKMFPSWYVBZX";
   if (upperText.find('U') != std::string::npos) return rnaAlphabet;
   if (upperText.find_first_of(proteinOnlyLetters) != std::string::npos) return proteinAlphabet;
   return dnaAlphabet;

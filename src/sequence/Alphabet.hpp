@@ -10,6 +10,9 @@ namespace pelorine {
 extern const std::string dnaAlphabet;      // "ACGT*"
 extern const std::string rnaAlphabet;      // "ACGU*"
 extern const std::string proteinAlphabet;  // "ARNDCQEGHILKMFPSTWYVBZX*"
+// The letters of the protein alphabet that no nucleotide alphabet holds; any of them
+// in the first record makes detectAlphabet choose proteins.
+extern const std::string proteinOnlyLetters;  // "RNDQEHILKMFPSWYVBZX"
 
 constexpr char kGap = '-';
 

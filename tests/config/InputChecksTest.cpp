@@ -13,6 +13,7 @@
 namespace pelorine {
 namespace {
 
+using namespace std::string_literals;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -81,7 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AlignmentNonNucleotide", kGood, ">s1\nAC-GT\n>s2\nac-gn\n", true,
                   ", record 2 (s2), position 5: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"AlignmentHeadersOnly", kGood, ">s1\n>s2\n", true,
-                  " gives no alignment columns: its first record (s1) has an empty row.\n"}),
+                  " gives no alignment columns: its first record (s1) has an empty row.\n"},
+        // Record names are file text: bytes outside printable ASCII are spelled and a
+        // long name is cut, so the message stays one readable line.
+        CheckCase{"NameWithNulAndEscape", ">s1\nACGT\n>s\0\x1b[31m\n"s, kGood, false,
+                  ", record 2 (s\\x00\\x1B[31m) has no residues; every sequence needs at least one to be aligned.\n"},
+        CheckCase{"LongNameCut", ">s1\nACGT\n>" + std::string(50, 'n') + "\nAC.T\n", kGood, false,
+                  ", record 2 (" + std::string(40, 'n') + "...), position 3: '.' is not a residue; only '-' marks a "
+                  "gap, and " + std::string(kNucleotidesOnly)},
+        CheckCase{"AlignmentNameWithTab", kGood, ">s1\tx\n\n>s2\nACGT\n", true,
+                  " gives no alignment columns: its first record (s1\\x09x) has an empty row.\n"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(InputChecksTest, AcceptsNucleotidesGapsAndStar) {

@@ -12,6 +12,7 @@
 namespace pelorine {
 namespace {
 
+using namespace std::string_literals;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -104,7 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "HGapOpeningPenalty =-1 HGapExtensionPenalty=-2 VGapOpeningPenalty=-3 VGapExtensionPenalty=-4 "
                     "TerminalGapOpeningPenalty=-5 TerminalGapExtensionPenalty=-6",
                     ", item 1 is \"HGapOpeningPenalty\", which lacks its key: item 1 must be HGapOpeningPenalty= "
-                    "followed by a number, with no blank around '='.\n"}),
+                    "followed by a number, with no blank around '='.\n"},
+        // File text is cited byte by byte in printable form, so a NUL cannot end the
+        // message early and a binary file cannot flood it.
+        RefusalCase{"NulAndControlBytesSpelled", "HGap\0Opening\\\x7f\xe9=-1"s,
+                    ", item 1 is \"HGap\\x00Opening\\\\\\x7F\\xE9=-1\", which lacks its key: item 1 must be "
+                    "HGapOpeningPenalty= followed by a number, with no blank around '='.\n"},
+        RefusalCase{"LongItemCut", std::string(41, 'x') + " HGapExtensionPenalty=-2",
+                    ", item 1 is \"" + std::string(40, 'x') +
+                        "...\", which lacks its key: item 1 must be HGapOpeningPenalty= followed by a number, with "
+                        "no blank around '='.\n"},
+        RefusalCase{"ItemOfFortyKept", std::string(40, 'x'),
+                    ", item 1 is \"" + std::string(40, 'x') +
+                        "\", which lacks its key: item 1 must be HGapOpeningPenalty= followed by a number, with no "
+                        "blank around '='.\n"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 struct MatrixCase {
@@ -146,11 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatrixFileTest, RefusesASixthNumberNamingTheLine) {
   TempDir dir;
   const std::string path = dir.file("matrix.txt");
+  const std::string tail = "\"), but a row holds five tab-separated numbers, one per residue code.\n";
   writeFile(path, "1\t2\t3\t4\t5\n1\t2\t3\t4\t5\t6\r\n");
+  EXPECT_FATAL(readMatrixFile(path), "Error: substitution matrix file " + path + ", line 2 has a field 6 (\"6" + tail,
+               Stream::Err);
+  // A binary sixth field: its bytes spelled, a NUL included, and cut after 40.
+  writeFile(path, "1\t2\t3\t4\t5\t\x01\0"s + std::string(60, 'z') + "\n");
   EXPECT_FATAL(readMatrixFile(path),
-               "Error: substitution matrix file " + path +
-                   ", line 2 has a field 6 (\"6\"), but a row holds five tab-separated numbers, one per residue "
-                   "code.\n",
+               "Error: substitution matrix file " + path + ", line 1 has a field 6 (\"\\x01\\x00" +
+                   std::string(38, 'z') + "..." + tail,
                Stream::Err);
 }
 
@@ -211,7 +229,7 @@ TEST_F(ParametersConfigurationTest, PenaltiesAndMatricesComeFromTheFiles) {
   EXPECT_EQ(config.aligners[1].aligningMatrix, aligning);
 }
 
-TEST_F(ParametersConfigurationTest, OneNameForBothMatricesNeedsOneFile) {
+TEST_F(ParametersConfigurationTest, OneNameForBothMatricesGivesEqualMatrices) {
   const PelorineInitializer config = build("params.txt", "motif.txt", "motif.txt");
   EXPECT_EQ(config.motifMatrix, kNumbered);
   EXPECT_EQ(config.aligningMatrix, kNumbered);
