@@ -98,6 +98,11 @@ RunMode chooseRunMode(const CommandLineOptions& options) {
   return RunMode::Estimation;
 }
 
+void fillMatrixFileNames(CommandLineOptions& options) {
+  if (options.aligningMatrixFile.empty()) options.aligningMatrixFile = options.motifMatrixFile;
+  if (options.motifMatrixFile.empty()) options.motifMatrixFile = options.aligningMatrixFile;
+}
+
 std::string defaultOutputName(const std::string& inputFile) {
   const std::size_t separator = inputFile.find_last_of("/\\");
   if (separator == std::string::npos) return "Pelorine.fasta";
@@ -118,9 +123,7 @@ int runPelorine(const std::vector<std::string>& arguments) {
 
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile: {
-      // A single -m or -l names both matrix files.
-      if (options.aligningMatrixFile.empty()) options.aligningMatrixFile = options.motifMatrixFile;
-      if (options.motifMatrixFile.empty()) options.motifMatrixFile = options.aligningMatrixFile;
+      fillMatrixFileNames(options);
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
                                         options.motifMatrixFile, options.aligningMatrixFile,
                                         options.startingAlignmentFile, options.verbose);

@@ -42,6 +42,11 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments);
 
 RunMode chooseRunMode(const CommandLineOptions& options);
 
+// A single -m or -l names both matrix files of the parameters-file mode: an empty
+// aligning-matrix name takes the motif-matrix name, then an empty motif-matrix name
+// takes the aligning-matrix name.
+void fillMatrixFileNames(CommandLineOptions& options);
+
 // The directory of the input file (last '/' or '\') joined with "/Pelorine.fasta".
 std::string defaultOutputName(const std::string& inputFile);
 

@@ -49,8 +49,10 @@ InspectRequest splitArguments(const std::vector<std::string>& arguments) {
     next = 3;
   }
   request.pelorinArguments.push_back(arguments.empty() ? "pelorine-inspect" : arguments[0]);
-  request.pelorinArguments.insert(request.pelorinArguments.end(), arguments.begin() + static_cast<long>(next),
-                                  arguments.end());
+  if (next < arguments.size()) {
+    request.pelorinArguments.insert(request.pelorinArguments.end(), arguments.begin() + static_cast<long>(next),
+                                    arguments.end());
+  }
   return request;
 }
 
@@ -65,8 +67,7 @@ std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions optio
   if (options.outputFile.empty()) options.outputFile = defaultOutputName(options.inputFile);
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile:
-      if (options.aligningMatrixFile.empty()) options.aligningMatrixFile = options.motifMatrixFile;
-      if (options.motifMatrixFile.empty()) options.motifMatrixFile = options.aligningMatrixFile;
+      fillMatrixFileNames(options);
       return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.parametersFile,
                                                    options.motifMatrixFile, options.aligningMatrixFile,
                                                    options.startingAlignmentFile, options.verbose);

@@ -179,5 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"EmptyParametersName", {"-p", "", "-l", "l"}, RunMode::ParametersFile}),
     [](const ::testing::TestParamInfo<ModeCase>& param) { return std::string(param.param.title); });
 
+// One matrix file named with -m or -l serves as both.
+TEST(MatrixFileNamesTest, OneNameServesBoth) {
+  struct Case {
+    Arguments words;
+    std::string motif;
+    std::string aligning;
+  };
+  const Case cases[] = {{{"-m", "m"}, "m", "m"},
+                        {{"-l", "l"}, "l", "l"},
+                        {{"-m", "m", "-l", "l"}, "m", "l"},
+                        {{"-m", "", "-l", "l"}, "l", "l"},
+                        {{}, "", ""}};
+  for (const Case& c : cases) {
+    CommandLineOptions options = parse(with({"-p", "p"}, c.words));
+    fillMatrixFileNames(options);
+    EXPECT_EQ(options.motifMatrixFile, c.motif);
+    EXPECT_EQ(options.aligningMatrixFile, c.aligning);
+  }
+}
+
 }  // namespace
 }  // namespace pelorine
