@@ -95,16 +95,37 @@ class FastAligner {
   // For tests: blocks of this many rows whatever the budget (0: as planned).
   void setBlockRowsForTesting(int rows) { blockRowsForTesting_ = rows; }
 
+  // A sweep of at least minCells cells (rows x columns), run outside any parallel
+  // region, is filled by up to threads threads in a wavefront over column chunks:
+  // the same cells computed the same way, so the same bits. 0 threads: as many as
+  // OpenMP offers. Tests set small figures to drive the wavefront on small inputs.
+  void setWavefront(int threads, std::int64_t minCells, int groupRows = kWavefrontGroupRows) {
+    wavefrontThreads_ = threads;
+    wavefrontMinCells_ = minCells;
+    wavefrontGroupRows_ = groupRows;
+  }
+  static constexpr std::int64_t kWavefrontMinCells = std::int64_t{1} << 20;
+  static constexpr int kWavefrontGroupRows = 4;
+
  private:
   struct Sweep;
   void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount);
   void fillBlock(const Sweep& sweep, int block);
+  void fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
+                 std::uint8_t* directions, const ChunkEdge& edge);
+  int wavefrontChunks(const Sweep& sweep) const;
+  void fillBlockWavefront(const Sweep& sweep, int block, int chunks);
   template <class Walker>
   void sweepAndTrace(Sweep& sweep, Walker* walkers);
 
   std::size_t directionBudget_;
   FillKernel kernel_;
   int blockRowsForTesting_ = 0;
+  int wavefrontThreads_ = 0;
+  std::int64_t wavefrontMinCells_ = kWavefrontMinCells;
+  int wavefrontGroupRows_ = kWavefrontGroupRows;
+  ReusableBuffer<double> chunkRows_;
+  ReusableBuffer<double> edges_;
   PairScoreTable ownTable_;
   ReusableBuffer<double> rows_;
   ReusableBuffer<double> checkpoints_;

@@ -114,11 +114,18 @@ inline double choose(bool take, double x, double y) {
 //   H = max((M_left + HGOP) - r*s, H_left + HGEP)   ties open
 //   M = max(M_diag + s, V_diag + s, H_diag + s)     ties to match, then vertical
 // Every comparison is ordered, so a NaN candidate never wins.
+// edgeIn / edgeOut: this lane's M of the row in a chunk edge (V and H follow at
+// kStride and 2 * kStride), or nullptr.
 template <int kStride, bool kFinite>
 inline void rollRow(const double* pair, const double* termRow, const std::int32_t* codes, int columns,
-                    const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions) {
+                    const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions,
+                    const double* edgeIn, double* edgeOut) {
   double diagM = M[0], diagV = V[0], diagH = H[0];
-  if (i == 0) {
+  if (edgeIn != nullptr) {
+    M[0] = edgeIn[0];
+    V[0] = edgeIn[kStride];
+    H[0] = edgeIn[2 * kStride];
+  } else if (i == 0) {
     M[0] = p.TGOP;
     V[0] = p.TGOP;
     H[0] = p.TGOP;
@@ -169,37 +176,51 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
     leftM = m;
     leftH = h;
   }
+  if (edgeOut != nullptr) {
+    const std::size_t last = static_cast<std::size_t>(columns) * kStride;
+    edgeOut[0] = M[last];
+    edgeOut[kStride] = V[last];
+    edgeOut[2 * kStride] = H[last];
+  }
 }
 
 }  // namespace
 
 void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
                      const GapPenalties& penalties, int iBegin, int iEnd, RowView rows,
-                     std::uint8_t* directions, bool finiteScores) {
+                     std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
+  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns);
   for (int i = iBegin; i < iEnd; ++i) {
-    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns;
+    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
+    const std::size_t at = static_cast<std::size_t>(i - iBegin) * 3;
+    const double* in = edge.in != nullptr ? edge.in + at : nullptr;
+    double* out = edge.out != nullptr ? edge.out + at : nullptr;
     if (finiteScores && table.finiteRow(i)) {
       rollRow<1, true>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-                       rowDirections);
+                       rowDirections, in, out);
     } else {
       rollRow<1, false>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-                        rowDirections);
+                        rowDirections, in, out);
     }
   }
 }
 
 void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
                          const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                         std::uint8_t* directions, bool finiteScores) {
+                         std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
+  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns) * kLanes;
   for (int i = iBegin; i < iEnd; ++i) {
-    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns * kLanes;
+    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
+    const std::size_t at = static_cast<std::size_t>(i - iBegin) * 3 * kLanes;
     for (int k = 0; k < kLanes; ++k) {
+      const double* in = edge.in != nullptr ? edge.in + at + k : nullptr;
+      double* out = edge.out != nullptr ? edge.out + at + k : nullptr;
       if (finiteScores && table.finiteRow(i)) {
         rollRow<kLanes, true>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
-                              rows.V + k, rows.H + k, rowDirections + k);
+                              rows.V + k, rows.H + k, rowDirections + k, in, out);
       } else {
         rollRow<kLanes, false>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
-                               rows.V + k, rows.H + k, rowDirections + k);
+                               rows.V + k, rows.H + k, rowDirections + k, in, out);
       }
     }
   }

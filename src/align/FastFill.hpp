@@ -88,20 +88,33 @@ bool scoresStayFinite(const PairScoreTable& table, const GapPenalties* penalties
 // Writes row 0 (the terminal boundary) into the rows, lanes interleaved by laneCount.
 void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties);
 
+// A column chunk of a wavefront fill, which several threads share by columns. The
+// chunk's row buffers start one entry to the left of its first column: that entry
+// is not computed but taken, row by row, from in, which the chunk on the left
+// wrote; the chunk's last entry goes to out for the chunk on the right. Both hold
+// per stored row (row iBegin+1 first) M, V and H of every lane: 3 * laneCount
+// doubles. pitch is the bytes of one direction row of the whole sweep. With no
+// edge (in == nullptr), entry 0 is the boundary column of the reference.
+struct ChunkEdge {
+  const double* in = nullptr;
+  double* out = nullptr;
+  std::size_t pitch = 0;  // 0: columns * laneCount
+};
+
 // Rolls the rows from row iBegin to row iEnd (iEnd > iBegin), writing the direction
 // bytes of rows iBegin+1 .. iEnd to directions (row by row, columns * laneCount
 // bytes each). codes holds columns * laneCount residue codes, lanes interleaved.
 void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
                      const GapPenalties& penalties, int iBegin, int iEnd, RowView rows,
-                     std::uint8_t* directions, bool finiteScores);
+                     std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
 void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
                          const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                         std::uint8_t* directions, bool finiteScores);
+                         std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
 // lookup: for tables of at most 8 codes, kLookupInts ints per column made by
 // buildLaneLookup (the kernel then selects by permutes), else nullptr (gathers).
 void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
                        int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions, bool finiteScores);
+                       std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
 
 // Per column and group of four lanes of codes c_k: the dword permute index
 // (2(c&3), 2(c&3)+1) of each lane, then each lane's "c >= 4" flag as two dwords of

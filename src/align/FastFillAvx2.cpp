@@ -60,7 +60,8 @@ bool avx2KernelBuilt() { return true; }
 template <bool kPermute>
 void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup, int columns,
               const GapPenalties* penalties, int iBegin, int iEnd, RowView rows, std::uint8_t* directions,
-              bool finiteScores) {
+              bool finiteScores, const ChunkEdge& edge) {
+  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns) * kLanes;
   constexpr int kQuads = kLanes / 4;
   static_assert(kLanes % 4 == 0, "AVX2 holds four doubles");
   Quad quad[kQuads];
@@ -87,13 +88,19 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
     const __m256i pairHigh = _mm256_castpd_si256(_mm256_loadu_pd(pair + 4));
     const __m256i termLow = _mm256_castpd_si256(_mm256_loadu_pd(term));
     const __m256i termHigh = _mm256_castpd_si256(_mm256_loadu_pd(term + 4));
-    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * columns * kLanes;
+    std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
+    const std::size_t edgeAt = static_cast<std::size_t>(i - iBegin) * 3 * kLanes;
     for (int q = 0; q < kQuads; ++q) {
       Quad& x = quad[q];
       x.diagM = _mm256_loadu_pd(M + 4 * q);
       x.diagV = _mm256_loadu_pd(V + 4 * q);
       x.diagH = _mm256_loadu_pd(H + 4 * q);
-      if (i == 0) {
+      if (edge.in != nullptr) {
+        const double* in = edge.in + edgeAt + 4 * q;
+        x.leftM = _mm256_loadu_pd(in);
+        x.leftH = _mm256_loadu_pd(in + 2 * kLanes);
+        _mm256_storeu_pd(V + 4 * q, _mm256_loadu_pd(in + kLanes));
+      } else if (i == 0) {
         x.leftM = x.TGOP;
         x.leftH = x.TGOP;
         _mm256_storeu_pd(V + 4 * q, x.TGOP);
@@ -174,16 +181,25 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
         x.leftH = h;
       }
     }
+    if (edge.out != nullptr) {
+      const std::size_t last = static_cast<std::size_t>(columns) * kLanes;
+      double* out = edge.out + edgeAt;
+      for (int k = 0; k < kLanes; ++k) {
+        out[k] = M[last + k];
+        out[kLanes + k] = V[last + k];
+        out[2 * kLanes + k] = H[last + k];
+      }
+    }
   }
 }
 
 void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
                        int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions, bool finiteScores) {
+                       std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
   if (lookup != nullptr && table.codeCount() <= 8) {
-    avx2Rows<true>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores);
+    avx2Rows<true>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
   } else {
-    avx2Rows<false>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores);
+    avx2Rows<false>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
   }
 }
 
@@ -193,8 +209,8 @@ bool avx2KernelBuilt() { return false; }
 
 void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t*, int columns,
                        const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions, bool finiteScores) {
-  fillRowsScalarLanes(table, codes, columns, penalties, iBegin, iEnd, rows, directions, finiteScores);
+                       std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
+  fillRowsScalarLanes(table, codes, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
 }
 
 #endif

@@ -123,7 +123,14 @@ bool sameProfile(const Profile& a, const Profile& b) {
 struct KernelCase {
   FillKernel kernel;
   const char* name;
+  int wavefrontThreads;  // 0: one thread per sweep
 };
+
+// Several threads per sweep on these small cases: chunks down to one column wide,
+// rows handed over two at a time.
+void useWavefront(FastAligner& aligner, int threads) {
+  if (threads > 0) aligner.setWavefront(threads, 1, 2);
+}
 
 void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -134,6 +141,7 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
   if (GetParam().kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   RandomCases random(20240611);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
   long cells = 0;
   for (int round = 0; round < 260; ++round) {
     const Profile P = random.mainProfile(1 + random.below(90));
@@ -171,6 +179,7 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
   if (GetParam().kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   RandomCases random(77);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
   int insertions = 0, texts = 0;
   for (int round = 0; round < 240; ++round) {
     aligner.setBlockRowsForTesting(round % 3 == 0 ? 0 : 1 + random.below(9));
@@ -208,9 +217,12 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
-                         ::testing::Values(KernelCase{FillKernel::Scalar, "Scalar"},
-                                           KernelCase{FillKernel::ScalarLanes, "ScalarLanes"},
-                                           KernelCase{FillKernel::Avx2Lanes, "Avx2Lanes"}),
+                         ::testing::Values(KernelCase{FillKernel::Scalar, "Scalar", 0},
+                                           KernelCase{FillKernel::ScalarLanes, "ScalarLanes", 0},
+                                           KernelCase{FillKernel::Avx2Lanes, "Avx2Lanes", 0},
+                                           KernelCase{FillKernel::Scalar, "ScalarWavefront", 5},
+                                           KernelCase{FillKernel::ScalarLanes, "ScalarLanesWavefront", 3},
+                                           KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
 // A fine-tuning pass over twelve sequences grows the profile as the reference does,
@@ -220,6 +232,7 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   for (int blockRows : {0, 1, 5}) {
     FastAligner aligner;
     aligner.setBlockRowsForTesting(blockRows);
+    useWavefront(aligner, blockRows == 1 ? 0 : 3);
     for (int round = 0; round < 12; ++round) {
       Profile reference = random.mainProfile(1 + random.below(40));
       Profile fast = reference;
@@ -276,6 +289,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
     }
     FastAligner aligner;
     aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
+    useWavefront(aligner, round % 3 == 0 ? 0 : 2 + round % 4);
     for (int pass = 0; pass < 2; ++pass) {
       for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
       for (int a = 0; a < kSupporters;) {
