@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"MixedCase name", "ACGTTT", ""}}},
         ReadCase{"CarriageReturnsAnywhere", Reader::Sequences, ">s\r1\r\nAC\rGT\r\n\r\n", &dnaAlphabet,
                  {{"s1", "ACGT", ""}}},
+        // Lines end only at a line feed: with carriage returns alone the file is one
+        // header line, and removing them joins it into one name.
+        ReadCase{"CarriageReturnOnlyLineEnds", Reader::Sequences, ">s\rAC\rGT\r", &dnaAlphabet,
+                 {{"sACGT", "", ""}}},
         ReadCase{"OneSpaceLineSkippedTwoKept", Reader::Sequences, ">s\nAC\n \n  \nGT\n", &dnaAlphabet,
                  {{"s", "AC  GT", ""}}},
         ReadCase{"OneSpaceWithCarriageReturnSkipped", Reader::Sequences, ">s\r\nAC\r\n \r\nGT\r\n", &dnaAlphabet,
