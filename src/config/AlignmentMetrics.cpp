@@ -1,13 +1,16 @@
 #include "config/AlignmentMetrics.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
+#include "profile/InitialProfile.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
@@ -26,7 +29,19 @@ std::int32_t residueCount(const std::string& row) {
 }
 
 std::string recordLabel(std::size_t index, const std::string& name) {
-  return "record " + std::to_string(index + 1) + " (" + name + ")";
+  return "record " + std::to_string(index + 1) + " (" + citedText(name) + ")";
+}
+
+// Which record leaves the measure without a value: a lone record has no pair, and a
+// row without residues divides by its residue count (an empty first row also by its
+// length).
+std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::vector<std::string>& names) {
+  if (rows.size() == 1) return recordLabel(0, names[0]) + " is its only record";
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].empty()) return recordLabel(k, names[k]) + " has an empty row";
+    if (residueCount(rows[k]) == 0) return recordLabel(k, names[k]) + " has only gaps";
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -77,25 +92,17 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
     rows[k] = toUpperAscii(trimmed(rows[k]));
   }
 
-  // Every pair is compared over the length of its earlier row, so a later row may
-  // not be shorter than any row before it.
-  std::size_t longestSoFar = 0;
-  std::size_t longestIndex = 0;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (k > 0 && rows[k].size() < longestSoFar) {
-      throw FatalError("Error: starting alignment file " + alignmentFile + ", " + recordLabel(k, names[k]) +
-                           " has a row of " + std::to_string(rows[k].size()) + " characters, shorter than the " +
-                           std::to_string(longestSoFar) + " of " + recordLabel(longestIndex, names[longestIndex]) +
-                           "; the rows of an alignment must have equal length.\n",
-                       Stream::Err);
-    }
-    if (rows[k].size() > longestSoFar) {
-      longestSoFar = rows[k].size();
-      longestIndex = k;
+  // A row shorter than the first is refused as the initial profile refuses it, with
+  // the same message. The lengths are those of the trimmed rows, the ones measured:
+  // white space at the ends of a row does not count here.
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    if (rows[k].size() < rows[0].size()) {
+      throw FatalError(shortRowMessage(alignmentFile, k, names[k], rows[k].size(), rows[0].size()), Stream::Err);
     }
   }
 
   meanIdentity = meanPairwiseIdentity(rows);
+  if (!std::isfinite(meanIdentity)) unmeasurableBecause = unmeasurableRecord(rows, names);
 }
 
 // The three per-pair percentages are summed separately over all pairs and averaged
@@ -118,12 +125,13 @@ double meanPairwiseIdentity(const std::vector<std::string>& rows) {
       const double mean = static_cast<double>(static_cast<float>(La + Lb) * 0.5f);
       std::int32_t ident = 0;
       std::int32_t same = 0;
-      // Positions past the end of Rb count as neither identical nor equal; the
-      // reader refuses such rows before measuring.
-      const std::size_t compared = std::min(Ra.size(), Rb.size());
-      for (std::size_t j = 0; j < compared; ++j) {
-        if (Ra[j] != kGap && Rb[j] != kGap && Ra[j] == Rb[j]) ++ident;
-        if (Ra[j] == Rb[j]) ++same;
+      // The pair is compared over the whole of Ra. A later row may still end first
+      // (trimming can shorten it, and a row only has to be as long as the first):
+      // there Rb counts as a gap, never read past its end.
+      for (std::size_t j = 0; j < Ra.size(); ++j) {
+        const char rbj = j < Rb.size() ? Rb[j] : kGap;
+        if (Ra[j] != kGap && rbj != kGap && Ra[j] == rbj) ++ident;
+        if (Ra[j] == rbj) ++same;
       }
       meanSum += static_cast<double>(ident) / mean * 100;
       shorterSum += static_cast<double>(ident) / static_cast<double>(shorter) * 100;

@@ -13,9 +13,13 @@ class AlignmentMetrics {
   virtual ~AlignmentMetrics() = default;
 
   double meanIdentity = 0;
+  // When meanIdentity is not a finite number: the record that makes it so, in words
+  // a message can use ("record 2 (b) has only gaps"); empty otherwise.
+  std::string unmeasurableBecause;
 };
 
-// Over rows already trimmed and upper-cased.
+// Over rows already trimmed and upper-cased. Where Rb ends before Ra, the missing
+// positions count as gaps in Rb.
 double meanPairwiseIdentity(const std::vector<std::string>& rows);
 
 }  // namespace pelorine

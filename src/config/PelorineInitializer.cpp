@@ -111,15 +111,16 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   {
     const AlignmentMetrics metrics(startingAlignmentFile);
     m = metrics.meanIdentity;
-  }
-  // NaN or infinite penalties would make every score NaN and the run would ask
-  // for insertions forever.
-  if (!std::isfinite(m)) {
-    throw FatalError("Error: the parameters cannot be estimated from starting alignment file " +
-                         startingAlignmentFile +
-                         ": its mean pairwise identity is not a number; estimation needs at least two aligned "
-                         "sequences, each with residues.\n",
-                     Stream::Err);
+    // NaN or infinite penalties would make every score NaN and the run would ask
+    // for insertions forever.
+    if (!std::isfinite(m)) {
+      const std::string why = metrics.unmeasurableBecause.empty() ? "its mean pairwise identity is not a number"
+                                                                  : metrics.unmeasurableBecause;
+      throw FatalError("Error: the parameters cannot be estimated from starting alignment file " +
+                           startingAlignmentFile + ": " + why +
+                           "; estimation needs at least two aligned sequences, each with residues.\n",
+                       Stream::Err);
+    }
   }
 
   const EstimatedParameters estimate = estimateParameters(m);

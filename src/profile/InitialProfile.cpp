@@ -1,28 +1,44 @@
 #include "profile/InitialProfile.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
 
-std::string shortRowMessage(const std::string& alignmentFile, std::size_t recordIndex, const std::string& name,
-                            std::size_t rowLength, std::size_t firstLength) {
-  return "Error: alignment file " + alignmentFile + ": record " + std::to_string(recordIndex + 1) + " (" + name +
-         ") is " + std::to_string(rowLength) + " characters long, shorter than the first record (" +
-         std::to_string(firstLength) + " characters).\n";
+constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+
+// A header line without its '>' or ';' and the white space around it.
+std::string recordName(const std::string& header) {
+  if (header.empty()) return std::string();
+  const std::size_t first = header.find_first_not_of(kWhiteSpace, 1);
+  if (first == std::string::npos) return std::string();
+  return header.substr(first, header.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
 }  // namespace
+
+std::string shortRowMessage(const std::string& alignmentFile, std::size_t recordIndex, const std::string& name,
+                            std::size_t rowLength, std::size_t firstLength) {
+  return "Error: alignment file " + alignmentFile + ": record " + std::to_string(recordIndex + 1) + " (" +
+         citedText(name) + ") is " + std::to_string(rowLength) + " characters long, shorter than the first record (" +
+         std::to_string(firstLength) + " characters).\n";
+}
 
 void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet) {
   // Binary, so that every platform hands over the carriage returns for removal
   // below and the rows match what the FASTA readers make of the same file.
   std::ifstream in(alignmentFile, std::ios::binary);
-  if (!in.is_open()) {
+  // Linux opens a directory like a file and only its reads fail, which would pass
+  // for an empty alignment; Windows refuses it at once.
+  std::error_code ignored;
+  if (!in.is_open() || std::filesystem::is_directory(alignmentFile, ignored)) {
     throw FatalError(" Unable to open Alignment file: " + alignmentFile + " for reading.", Stream::Err);
   }
 
@@ -37,7 +53,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
     std::string upper = toUpperAscii(record);
     if (alphabet.empty()) alphabet = detectAlphabet(upper);
     rows.push_back(std::move(upper));
-    names.push_back(header.empty() ? std::string() : header.substr(1));
+    names.push_back(recordName(header));
     record.clear();
     header.clear();
   };

@@ -50,11 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
         MetricsCase{"InnerSpaceIsCompared", ">a\nAC T\n>b\nAG T\n", 75},
         MetricsCase{"TextBeforeFirstHeaderOpensFirstRow", "AC\n>a\n-T\n;b\nAG-T\n", kAcTAgainstAgT},
         MetricsCase{"PairsAveraged", ">a\nAAAA\n>b\nAAAA\n>c\nCCCC\n", 100.0 / 3},
-        MetricsCase{"LaterRowLongerComparedOverFirst", ">a\nAC\n>b\nACGT\n", (100 + 200.0 / 3 + 100) / 3.0}),
+        MetricsCase{"LaterRowLongerComparedOverFirst", ">a\nAC\n>b\nACGT\n", (100 + 200.0 / 3 + 100) / 3.0},
+        // Only the first row sets the minimum length. ACGT against AG: where AG has
+        // ended it counts as gaps (1 identical of 2 and of 3 residues, 1 of 4 columns).
+        MetricsCase{"LaterRowShorterThanAnEarlierOne", ">a\nAC\n>b\nACGT\n>c\nAG\n",
+                    (200.0 / 3 + (200.0 / 3 + 50 + 100.0 / 3) / 3 + 175.0 / 3) / 3.0},
+        // A-- against A: the gaps past the end of A agree with its missing positions.
+        MetricsCase{"GapsPastTheEndOfAShorterRowAgree", ">a\nA\n>b\nA--\n>c\nA\n", 100}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(AlignmentMetricsTest, AcTAgainstAgTIs6944) {
   EXPECT_NEAR(measure(">a\nAC-T\n>b\nAG-T\n"), 69.44, 0.005);
+}
+
+// Exact to the last bit: the three sums over the pairs in order (a ascending, then
+// b), each divided by the pair count, added shorter + mean + column, then / 3. Every
+// other order tried (one division of the total, per-pair averages, b outermost,
+// x * 100 / length, another order of the three) gives 62.182539682539677.
+TEST(AlignmentMetricsTest, SumsInTheirOrder) {
+  EXPECT_EQ(measure(">a\nT-AT\n>b\n--AT\n>c\nTCAC\n>d\nTCAC\n"), 62.182539682539669);
+}
+
+TEST(AlignmentMetricsTest, RowShorterThanTheOneBeforeGapsOutItsEnd) {
+  // AC-T against AC: positions 3 and 4 are gaps in AC, so '-' agrees and T does not.
+  EXPECT_EQ(meanPairwiseIdentity({"AC-T", "AC"}), (100 + 80 + 75) / 3.0);
 }
 
 TEST(AlignmentMetricsTest, UnmeasurableAlignmentsGiveNaN) {
@@ -62,6 +81,7 @@ TEST(AlignmentMetricsTest, UnmeasurableAlignmentsGiveNaN) {
   EXPECT_TRUE(std::isnan(meanPairwiseIdentity({})));
   EXPECT_TRUE(std::isnan(meanPairwiseIdentity({"", ""})));
   EXPECT_TRUE(std::isnan(meanPairwiseIdentity({"----", "ACGT"})));
+  EXPECT_TRUE(std::isnan(meanPairwiseIdentity({"ACGT", ""})));
 }
 
 TEST(AlignmentMetricsTest, RefusesWhatItCannotRead) {
@@ -75,13 +95,45 @@ TEST(AlignmentMetricsTest, RefusesWhatItCannotRead) {
                "Error: starting alignment file " + path + " holds no FASTA record: no line starts with '>' or ';'.\n",
                Stream::Err);
 
-  writeFile(path, ">a\nAC-T\n>b\nAC-TG\n>c b\nAC-\n");
+  // The same refusal, in the same words, as the initial profile's; only a row
+  // shorter than the first counts, and white space at a row's ends does not.
+  const std::string shortRow = "Error: alignment file " + path + ": record ";
+  writeFile(path, ">a\nAC-T\n>b\nAC-TG\n>c b\nAC-T\n>d\nAC-\n");
   EXPECT_FATAL(AlignmentMetrics{path},
-               "Error: starting alignment file " + path +
-                   ", record 3 (c b) has a row of 3 characters, shorter than the 5 of record 2 (b); the rows of an "
-                   "alignment must have equal length.\n",
+               shortRow + "4 (d) is 3 characters long, shorter than the first record (4 characters).\n", Stream::Err);
+  writeFile(path, ">a\nACGT \t\n> b\x01 \n ACG\n");
+  EXPECT_FATAL(AlignmentMetrics{path},
+               shortRow + "2 (b\\x01) is 3 characters long, shorter than the first record (4 characters).\n",
                Stream::Err);
 }
+
+struct UnmeasurableCase {
+  const char* label;
+  std::string content;
+  std::string because;
+};
+
+void PrintTo(const UnmeasurableCase& c, std::ostream* out) { *out << c.label; }
+
+class AlignmentMetricsUnmeasurableTest : public ::testing::TestWithParam<UnmeasurableCase> {};
+
+// The record that leaves the measure without a value, for the estimation's refusal.
+TEST_P(AlignmentMetricsUnmeasurableTest, NamesTheRecord) {
+  const UnmeasurableCase& c = GetParam();
+  TempDir dir;
+  writeFile(dir.file("aln.fa"), c.content);
+  const AlignmentMetrics metrics(dir.file("aln.fa"));
+  EXPECT_EQ(metrics.unmeasurableBecause, c.because);
+  EXPECT_EQ(std::isfinite(metrics.meanIdentity), c.because.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AlignmentMetricsUnmeasurableTest,
+    ::testing::Values(UnmeasurableCase{"Measurable", ">a\nAC-T\n>b\nAG-T\n", ""},
+                      UnmeasurableCase{"OneRecord", "> only \nACGT\n", "record 1 (only) is its only record"},
+                      UnmeasurableCase{"EmptyFirstRow", ">a\n  \n>b\nACGT\n", "record 1 (a) has an empty row"},
+                      UnmeasurableCase{"LaterRowOfGaps", ">a\nAC-T\n>b\nAG-T\n>c\n----\n", "record 3 (c) has only gaps"}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace
 }  // namespace pelorine

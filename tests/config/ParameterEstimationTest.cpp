@@ -45,6 +45,18 @@ INSTANTIATE_TEST_SUITE_P(Identities, ParameterEstimationTest,
                                            EstimateCase{100, 350.606, -435.366, -214.705, -291.969, -153.698}),
                          [](const auto& testCase) { return "m" + std::to_string(static_cast<int>(testCase.param.m)); });
 
+// One multiplication, then one addition, each rounded: m = 69.277777777777771 is
+// one where a fused multiply-add would round HGEP and VGOP differently
+// (-215.5037777777778 and -295.04122222222219).
+TEST(ParameterEstimationTest, RoundsEachStepOnItsOwn) {
+  const EstimatedParameters p = estimateParameters(69.277777777777771);
+  EXPECT_EQ(p.bonusFactor, 340.34477777777778);
+  EXPECT_EQ(p.HGOP, -435.4274444444444);
+  EXPECT_EQ(p.HGEP, -215.50377777777777);
+  EXPECT_EQ(p.VGOP, -295.04122222222225);
+  EXPECT_EQ(p.VGEP, -149.3968888888889);
+}
+
 TEST(ParameterEstimationTest, EstimatedMatrixEntries) {
   const EstimatedParameters zero = estimateParameters(0);
   const WeightMatrix atZero = builtInMatrix(zero.bonusFactor, zero.coefficient);
@@ -104,14 +116,22 @@ TEST_F(EstimatingConfigurationTest, MeasuresBeforeReadingSequences) {
                " Unable to open file: " + dir.file("missing-aln.fa") + " for reading.", Stream::Err);
 }
 
-TEST_F(EstimatingConfigurationTest, RefusesAnAlignmentThatCannotBeMeasured) {
-  for (const std::string content : {">only\nACT\n", ">a\n>b\n", ">a\n----\n>b\nACGT\n"}) {
-    SCOPED_TRACE(content);
-    writeFile(dir.file("bad.fa"), content);
+TEST_F(EstimatingConfigurationTest, RefusesAnAlignmentThatCannotBeMeasuredNamingTheRecord) {
+  const struct {
+    const char* content;
+    const char* because;
+  } cases[] = {
+      {">only\nACT\n", "record 1 (only) is its only record"},
+      {">a\n>b\n", "record 1 (a) has an empty row"},
+      {">a\n----\n>b\nACGT\n", "record 1 (a) has only gaps"},
+      {">a\nAC-T\n>b\nA--T\n>c\n----\n", "record 3 (c) has only gaps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    writeFile(dir.file("bad.fa"), c.content);
     EXPECT_FATAL(build(dir.file("bad.fa"), "missing.fa"),
-                 "Error: the parameters cannot be estimated from starting alignment file " + dir.file("bad.fa") +
-                     ": its mean pairwise identity is not a number; estimation needs at least two aligned "
-                     "sequences, each with residues.\n",
+                 "Error: the parameters cannot be estimated from starting alignment file " + dir.file("bad.fa") + ": " +
+                     c.because + "; estimation needs at least two aligned sequences, each with residues.\n",
                  Stream::Err);
   }
 }

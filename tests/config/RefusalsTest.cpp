@@ -13,6 +13,7 @@
 namespace pelorine {
 namespace {
 
+using namespace std::string_literals;
 using testing::runPelorin;
 using testing::TempDir;
 using testing::writeFile;
@@ -68,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EmptySequence", kExplicit, {{"in.fa", ">s1\nACGT\n>s2\n"}}, "",
                     "Error: sequences file in.fa, record 2 (s2) has no residues; every sequence needs at least one "
                     "to be aligned.\n"},
+        RefusalCase{"GapInSequences", kExplicit, {{"in.fa", ">s1\nAC-GT\n>s2\nAGT\n"}}, "",
+                    "Error: sequences file in.fa, record 1 (s1), position 3: '-' is a gap, but the input sequences "
+                    "must be given without gaps; " + std::string(kNucleotidesOnly)},
         RefusalCase{"DotInSequences", kParametersMode, {{"in.fa", ">s1\nACGT\n>s2\nA.GT\n"}}, "",
                     "Error: sequences file in.fa, record 2 (s2), position 2: '.' is not a residue; only '-' marks a "
                     "gap, and " + std::string(kNucleotidesOnly)},
@@ -81,12 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: starting alignment file aln.fa gives no alignment columns: its first record (s1) has an "
                     "empty row.\n"},
         RefusalCase{"EstimationFromOneRecord", kEstimation, {{"aln.fa", ">s1\nACGT\n"}}, "",
-                    "Error: the parameters cannot be estimated from starting alignment file aln.fa: its mean "
-                    "pairwise identity is not a number; estimation needs at least two aligned sequences, each with "
-                    "residues.\n"},
+                    "Error: the parameters cannot be estimated from starting alignment file aln.fa: record 1 (s1) is "
+                    "its only record; estimation needs at least two aligned sequences, each with residues.\n"},
+        RefusalCase{"EstimationFromRowOfGaps", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\n----\n"}}, "",
+                    "Error: the parameters cannot be estimated from starting alignment file aln.fa: record 2 (s2) has "
+                    "only gaps; estimation needs at least two aligned sequences, each with residues.\n"},
+        // The same words as the initial profile's refusal in the other modes.
         RefusalCase{"MeasuredRowShorterThanFirst", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\nAGT\n"}}, "",
-                    "Error: starting alignment file aln.fa, record 2 (s2) has a row of 3 characters, shorter than "
-                    "the 4 of record 1 (s1); the rows of an alignment must have equal length.\n"},
+                    "Error: alignment file aln.fa: record 2 (s2) is 3 characters long, shorter than the first record "
+                    "(4 characters).\n"},
         // In the estimation mode the alignment reader meets these two files first.
         RefusalCase{"EstimationAlignmentMissing", {"-a", "missing.fa"}, {}, "",
                     " Unable to open Alignment file: missing.fa for reading."},
@@ -102,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "Error: parameters file params.txt, item 6 is \"0\", which lacks its key: item 6 must be "
                     "TerminalGapExtensionPenalty= followed by a number, with no blank around '='.\n"},
+        // A NUL byte in the file reaches the message spelled out, so the line is whole.
+        RefusalCase{"ParametersItemWithNulByte", kParametersMode,
+                    {{"params.txt", "HGapOpening\0Penalty=-200\n"s}}, "",
+                    "Error: parameters file params.txt, item 1 is \"HGapOpening\\x00Penalty=-200\", which lacks its "
+                    "key: item 1 must be HGapOpeningPenalty= followed by a number, with no blank around '='.\n"},
         RefusalCase{"MatrixLineWithSixNumbers", kParametersMode, {{"matrix.txt", "1\t2\t3\t4\t5\t6\n"}}, "",
                     "Error: substitution matrix file matrix.txt, line 1 has a field 6 (\"6\"), but a row holds five "
                     "tab-separated numbers, one per residue code.\n"},

@@ -135,7 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SemicolonSplit", ">x\nAC\n>a\n;b\nAC\n",
                     "record 2 (a) is 0 characters long, shorter than the first record (2 characters).\n"},
         RefusalCase{"CarriageReturnsDoNotCount", ">x\r\nACG\r\n>y\r\nAC\r\n",
-                    "record 2 (y) is 2 characters long, shorter than the first record (3 characters).\n"}),
+                    "record 2 (y) is 2 characters long, shorter than the first record (3 characters).\n"},
+        // The name without the white space around it, its other bytes in printable
+        // form and cut after 40 characters.
+        RefusalCase{"NameCitedSafely", ">x\nACG\n>  y\x01\x7f \nAC\n",
+                    "record 2 (y\\x01\\x7F) is 2 characters long, shorter than the first record (3 characters).\n"},
+        RefusalCase{"LongNameCut",
+                    ">x\nACG\n>0123456789012345678901234567890123456789tail\nAC\n",
+                    "record 2 (0123456789012345678901234567890123456789...) is 2 characters long, shorter than the "
+                    "first record (3 characters).\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
 
 TEST_F(InitialProfileTest, ShortRowEndsTheRunWithStatusOneAndNoOutput) {
@@ -152,15 +160,18 @@ TEST_F(InitialProfileTest, ShortRowEndsTheRunWithStatusOneAndNoOutput) {
   EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
 }
 
+// A directory opens like a file on Linux and would read as an empty alignment.
 TEST_F(InitialProfileTest, UnopenableFileIsFatal) {
-  const std::string path = dir.file("missing.fa");
-  Profile profile;
-  try {
-    buildInitialProfile(profile, path, dnaAlphabet);
-    FAIL() << "no error";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.message(), " Unable to open Alignment file: " + path + " for reading.");
-    EXPECT_EQ(error.stream(), Stream::Err);
+  for (const std::string& path : {dir.file("missing.fa"), dir.path()}) {
+    SCOPED_TRACE(path);
+    Profile profile;
+    try {
+      buildInitialProfile(profile, path, dnaAlphabet);
+      FAIL() << "no error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.message(), " Unable to open Alignment file: " + path + " for reading.");
+      EXPECT_EQ(error.stream(), Stream::Err);
+    }
   }
 }
 
