@@ -32,6 +32,7 @@ using testing::readFile;
 using testing::writeFile;
 
 constexpr uid_t kOrdinaryId = 65534;  // nobody
+constexpr int kCannotDropRoot = 99;
 
 struct GapCase {
   const char* title;
@@ -199,7 +200,7 @@ int exitStatusAsOrdinaryUser(const std::function<int()>& body) {
   std::cout.flush();
   const pid_t child = fork();
   if (child == 0) {
-    if (geteuid() == 0 && (setgid(kOrdinaryId) != 0 || setuid(kOrdinaryId) != 0)) _exit(99);
+    if (geteuid() == 0 && (setgid(kOrdinaryId) != 0 || setuid(kOrdinaryId) != 0)) _exit(kCannotDropRoot);
     _exit(body());
   }
   int status = 0;
@@ -233,6 +234,7 @@ TEST_P(WritePermissionsTest, FollowsWhatTheUserMayWrite) {
 
   const int status = exitStatusAsOrdinaryUser([&] { return writeFileAtomically(target, "new\n") ? 0 : 1; });
   chmod(folder.c_str(), 0755);
+  if (status == kCannotDropRoot) GTEST_SKIP() << "root cannot become an ordinary user here";
   EXPECT_EQ(status, c.succeeds ? 0 : 1);
   if (c.contentAfter == nullptr) {
     EXPECT_FALSE(testing::fileExists(target));
@@ -345,7 +347,7 @@ TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
     try {
       run(configuration);
     } catch (const FatalError& error) {
-      message = error.what();
+      message = error.message();
     }
   }));
   EXPECT_EQ(message, "");
