@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnmeasurableCase{"Measurable", ">a\nAC-T\n>b\nAG-T\n", ""},
                       UnmeasurableCase{"OneRecord", "> only \nACGT\n", "record 1 (only) is its only record"},
                       UnmeasurableCase{"EmptyFirstRow", ">a\n  \n>b\nACGT\n", "record 1 (a) has an empty row"},
-                      UnmeasurableCase{"LaterRowOfGaps", ">a\nAC-T\n>b\nAG-T\n>c\n----\n", "record 3 (c) has only gaps"}),
+                      UnmeasurableCase{"LaterRowOfGaps", ">a\nAC-T\n>b\nAG-T\n>c\n----\n",
+                                       "record 3 (c) has only gaps"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace

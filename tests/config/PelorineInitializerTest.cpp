@@ -68,6 +68,23 @@ TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
   }
 }
 
+// Weight 1/3 is not a power of two, so multiplying by 1.0 / weight and dividing by
+// the weight round differently: -1182.0688196589451 would be the division.
+TEST(ExplicitConfigurationTest, PenaltiesAreMultipliedByTheReciprocalWeight) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), ">one\nA\n>three\nACG\n");
+  writeFile(dir.file("aln.fa"), ">one\nA--\n>three\nACG\n");
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+                                   -394.022939886315, -191.612476671029, -276.993627921082, -126.071721004077, 375,
+                                   0.05);
+  ASSERT_EQ(config.aligners.size(), 2u);
+  EXPECT_EQ(config.aligners[0].HGOP, -1182.0688196589449);
+  EXPECT_EQ(config.aligners[0].HGEP, -574.83743001308699);
+  EXPECT_EQ(config.aligners[0].VGOP, -830.98088376324608);
+  EXPECT_EQ(config.aligners[0].VGEP, -378.21516301223102);
+  EXPECT_EQ(config.aligners[1].HGOP, -394.022939886315);
+}
+
 TEST(ExplicitConfigurationTest, AlphabetComesFromTheInput) {
   TempDir dir;
   writeFile(dir.file("in.fa"), ">r1\nACGU\n>r2\nAGGU\n");
