@@ -44,7 +44,7 @@ bool writeInPlace(const std::string& path, const std::string& text) {
   return ::close(descriptor) == 0 && written;
 }
 
-// The standard stream (1 or 2) that already writes into the file at path, or -1. Such
+// The standard stream (1 or 2) that already writes into this file, or -1. Such
 // a file gets the text through that stream, after what the run has printed so far:
 // replacing or truncating it would lose those lines, and the stream would go on
 // writing over the text at its own offset.
