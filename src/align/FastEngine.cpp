@@ -362,7 +362,7 @@ int FastAligner::wavefrontChunks(const Sweep& sweep) const {
   if (cells < wavefrontMinCells_) return 1;
   int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
   // Chunks narrower than this spend more on handing rows over than on filling them.
-  constexpr int kMinChunkColumns = 32;
+  constexpr int kMinChunkColumns = 128;
   const int byWidth = wavefrontMinCells_ < kWavefrontMinCells ? sweep.columns : sweep.columns / kMinChunkColumns;
   threads = std::min(threads, std::max(1, byWidth));
   return std::max(1, threads);

@@ -105,7 +105,7 @@ class FastAligner {
     wavefrontGroupRows_ = groupRows;
   }
   static constexpr std::int64_t kWavefrontMinCells = std::int64_t{1} << 20;
-  static constexpr int kWavefrontGroupRows = 4;
+  static constexpr int kWavefrontGroupRows = 8;
 
  private:
   struct Sweep;
