@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <omp.h>
+#include <sys/resource.h>
 
 #include "align/AlignmentDriver.hpp"
 #include "align/FNW.hpp"
@@ -107,6 +108,60 @@ void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
 }
 
 void FastScalar(benchmark::State& state) { fastKernel(state, FillKernel::Scalar, 1); }
+
+// One sequence (and one sweep of four) filled by T threads in the wavefront over
+// column chunks, as fine-tuning does outside the parallel region (real time).
+void wavefront(benchmark::State& state, FillKernel kernel, int lanes) {
+  const int threads = static_cast<int>(state.range(0));
+  constexpr int kLength = 1500;
+  const Inputs in = makeInputs(kLength);
+  PairScoreTable table;
+  table.build(in.mainProfile, in.S);
+  FastAligner aligner(kDefaultDirectionBudget, kernel);
+  aligner.setWavefront(threads, FastAligner::kWavefrontMinCells,
+                       state.range(1) > 0 ? static_cast<int>(state.range(1)) : FastAligner::kWavefrontGroupRows);
+  LaneInput input[kLanes];
+  std::string texts[kLanes];
+  std::string* pointers[kLanes];
+  bool insertion[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    input[k] = LaneInput{&in.aligner, in.codes[k].data(), kLength};
+    pointers[k] = &texts[k];
+  }
+  for (auto _ : state) {
+    aligner.alignBatch(table, input, lanes, pointers, insertion, kAlphabet);
+    benchmark::DoNotOptimize(insertion[0]);
+  }
+  setCells(state, static_cast<double>(kLength) * kLength * lanes);
+}
+void WavefrontScalar(benchmark::State& state) { wavefront(state, FillKernel::Scalar, 1); }
+void WavefrontAvx2Lanes(benchmark::State& state) { wavefront(state, FillKernel::Avx2Lanes, kLanes); }
+
+// A 30 kb sequence against a profile of 33 000 columns (a viral genome), T threads;
+// peak resident memory of the process, so run it alone (--benchmark_filter).
+void LongAlignment(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  constexpr int kColumns = 33000, kLength = 30000;
+  Inputs in = makeInputs(kColumns);
+  in.codes[0].resize(kLength);
+  PairScoreTable table;
+  table.build(in.mainProfile, in.S);
+  FastAligner aligner;
+  aligner.setWavefront(threads, FastAligner::kWavefrontMinCells);
+  const LaneInput input{&in.aligner, in.codes[0].data(), kLength};
+  std::string text;
+  std::string* pointer = &text;
+  bool insertion = false;
+  for (auto _ : state) {
+    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
+    benchmark::DoNotOptimize(insertion);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["engine MB"] = static_cast<double>(aligner.bytesHeld()) / (1024.0 * 1024.0);
+  setCells(state, static_cast<double>(kColumns) * kLength);
+}
 void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::ScalarLanes, kLanes); }
 void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }
 
@@ -172,6 +227,10 @@ BENCHMARK(ReferenceFill)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalar)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalarLanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastAvx2Lanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+// Arguments: threads, rows handed over at a time (0: the engine's figure).
+BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LongAlignment)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PairScoreTableBuild)->Arg(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AlignmentPass)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
