@@ -92,6 +92,7 @@ void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
   PairScoreTable table;
   table.build(in.mainProfile, in.S);
   FastAligner aligner(kDefaultDirectionBudget, kernel);
+  aligner.setWavefront(1, FastAligner::kWavefrontMinCells);  // one core
   LaneInput input[kLanes];
   std::string texts[kLanes];
   std::string* pointers[kLanes];
