@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <omp.h>
+
 namespace pelorine {
 
 void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
@@ -17,14 +19,34 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   pair_.assign(entries, 0.0);
   term_.assign(entries, 0.0);
   finite_.assign(static_cast<std::size_t>(rows_), 1);
-  largest_ = 0.0;
-  pairsFinite_ = true;
-  std::vector<std::pair<int, int>> sites;  // (code, weight) of one main column, ascending code
+  // Rows are independent, and the maximum and the conjunction come out the same in
+  // any order: large tables (a fine-tuning step outside the parallel region builds
+  // one per sequence) are built by all threads.
+  double largest = 0.0;
+  bool pairsFinite = true;
+#pragma omp parallel for schedule(static) reduction(max : largest) reduction(&& : pairsFinite) \
+    if (rows_ >= 1024 && !omp_in_parallel())
   for (int i = 0; i < rows_; ++i) {
-    sites.clear();
+    // (code, weight) of the main column's Sites, in ascending code order.
+    std::pair<int, int> sites[64];
+    std::vector<std::pair<int, int>> manySites;
+    std::pair<int, int>* siteList = sites;
+    int siteCount = 0;
+    if (P.columns[i].sites.size() > 64) {
+      manySites.reserve(P.columns[i].sites.size());
+      siteList = nullptr;
+    }
     for (const auto& [code, site] : P.columns[i].sites) {
       assert(code >= 0 && code < codeCount_);
-      sites.emplace_back(code, site.weight);
+      if (siteList != nullptr) {
+        siteList[siteCount++] = {code, site.weight};
+      } else {
+        manySites.emplace_back(code, site.weight);
+      }
+    }
+    if (siteList == nullptr) {
+      siteList = manySites.data();
+      siteCount = static_cast<int>(manySites.size());
     }
     const double r = P.maxWeightRatio(i);
     double* pairRow = pair_.data() + static_cast<std::size_t>(i) * stride_;
@@ -34,24 +56,26 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
       // weight, and the sum runs in the reference's order so the double is the same.
       const std::vector<double>& scores = S[q];
       double s = 0.0;
-      for (const auto& [code, weight] : sites) {
-        const double term = static_cast<double>(1 * weight) * scores[code];
+      for (int t = 0; t < siteCount; ++t) {
+        const double term = static_cast<double>(1 * siteList[t].second) * scores[siteList[t].first];
         s = term + s;
       }
       pairRow[q] = s;
       termRow[q] = r * s;
       if (std::isfinite(pairRow[q])) {
-        largest_ = std::max(largest_, std::fabs(pairRow[q]));
+        largest = std::max(largest, std::fabs(pairRow[q]));
       } else {
-        pairsFinite_ = false;
+        pairsFinite = false;
       }
       if (std::isfinite(termRow[q])) {
-        largest_ = std::max(largest_, std::fabs(termRow[q]));
+        largest = std::max(largest, std::fabs(termRow[q]));
       } else {
         finite_[static_cast<std::size_t>(i)] = 0;
       }
     }
   }
+  largest_ = largest;
+  pairsFinite_ = pairsFinite;
 }
 
 bool scoresStayFinite(const PairScoreTable& table, const GapPenalties* penalties, int laneCount, int columns) {
