@@ -325,10 +325,14 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
   assert(task.aligners.size() == task.sequences.size());
   assert(sequenceProfiles.size() == task.sequences.size());
 
-  // A converging run places every residue at most once beside the columns it
-  // started with; a profile wider than that keeps asking for insertions forever.
+  // A refinement that keeps asking for insertions would run forever. A converging
+  // run may place one residue as a new column more than once over its passes, so its
+  // width is not bounded by the starting width plus the residues. Ten columns per
+  // residue beside the starting ones is far beyond anything converging runs were
+  // seen to reach (at most about three and a half times the starting width plus the
+  // residues, with infinite penalties).
   const std::size_t startWidth = mainProfile.columns.size();
-  const std::size_t widthLimit = startWidth + totalResidues(task.sequences);
+  const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
   int alignmentPasses = 0;
 
   std::unique_ptr<FastEngineState> fast;

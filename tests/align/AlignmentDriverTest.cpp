@@ -232,9 +232,38 @@ TEST(AlignmentDriver, NonConvergingRefinementStops) {
     EXPECT_NE(message.find("from 12 to " + std::to_string(P.columns.size()) + " columns"), std::string::npos)
         << message;
   }
-  // Twelve starting columns plus 72 residues is the widest a converging run gets.
-  EXPECT_GT(P.columns.size(), 84u);
-  EXPECT_GT(run.stepNumber, 100);
+  // Twelve starting columns plus ten for each of the 72 residues.
+  EXPECT_GT(P.columns.size(), 732u);
+  EXPECT_GT(run.stepNumber, 1000);
+}
+
+// Twelve sequences whose refinement settles only after placing some residues as new
+// columns several times over: the profile ends wider than its starting width plus
+// every residue, and the run must still finish.
+TEST(AlignmentDriver, RefinementGrowingBeyondItsResiduesStillConverges) {
+  const std::vector<std::string> residues = {
+      "GAGGACAGTGGGGGATTATTAG", "ATATTGTGCAGTGTGACCCACTAG", "GAGGATCGGAGGGGCCTTAC",  "GAGGATCCGTGGGACCCACTAG",
+      "GAGGACAGCGGGGGCATAACTAG", "GAGGACCCGTAAGGAACCGCGGCG", "GAGGGGCACTGAGGGCGCTAG", "GAGGTTTGAGGGGCCGCTAG",
+      "GGACAGCGAGGGGCGCTAG",    "GAGGACAGTGAGGGGCAAGATAAG", "GAGGACCGGGAGGGGCCGTAG", "GAGGACATGAACGGGCCGCTAG"};
+  const std::vector<std::string> rows = {
+      "GAGGACAGTGGGGGATTATTAG--", "ATATTGTGCAGTGTGACCCACTAG", "GAGGATCGGAGGGGCCTTAC----",
+      "GAGGATCCGTGGGACCCACTAG--", "GAGGACAGCGGGGGCATAACTAG-", "GAGGACCCGTAAGGAACCGCGGCG",
+      "GAGGGGCACTGAGGGCGCTAG---", "GAGGTTTGAGGGGCCGCTAG----", "GGACAGCGAGGGGCGCTAG-----",
+      "GAGGACAGTGAGGGGCAAGATAAG", "GAGGACCGGGAGGGGCCGTAG---", "GAGGACATGAACGGGCCGCTAG--"};
+  const WeightMatrix motif = {
+      {4, -2, -2, -2, 0}, {-2, 4, -2, -2, 0}, {-2, -2, 4, -2, 0}, {-2, -2, -2, 4, 0}, {0, 0, 0, 0, 0}};
+  DriverRun run(residues, simpleAligner());
+  assignLengthWeights(run.sequences);
+  run.aligners.clear();
+  std::size_t residueCount = 0;
+  for (const FSequence& sequence : run.sequences) {
+    const double w = 1.0 / sequence.weight;
+    run.aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, motif, motif);
+    residueCount += sequence.residueCodes.size();
+  }
+  Profile P = profileFromRows(rows);
+  ASSERT_NO_THROW(run.align(P));
+  EXPECT_GT(P.columns.size(), 24 + residueCount);
 }
 
 TEST(AlignmentDriver, NaNScoresStopInsteadOfLoopingForever) {
@@ -243,8 +272,8 @@ TEST(AlignmentDriver, NaNScoresStopInsteadOfLoopingForever) {
   Profile P = profileFromRows({"ACGT", "ACGT"});
   DriverRun run({"ACGT", "ACGT"}, aligner);
   EXPECT_THROW(run.align(P), FatalError);
-  // Every pass appends one column per sequence; the fifth passes 4 + 8.
-  EXPECT_EQ(P.columns.size(), 14u);
+  // Every pass appends one column per sequence; the 41st passes 4 + 10 x 8.
+  EXPECT_EQ(P.columns.size(), 86u);
 }
 
 }  // namespace
