@@ -52,17 +52,25 @@ struct PassState {
   std::atomic<bool> needsInsertion{false};
   std::atomic<int> completed{0};
 
-  // The first failure of any thread; the others stop taking sequences.
+  // The first failure of any thread, with the sequences it was aligning; the others
+  // stop taking sequences. Nothing here allocates, so a handler inside the parallel
+  // region cannot throw again; the message is built after the region.
   std::mutex failureLock;
   std::exception_ptr failure;
-  bool failureIsOurs = false;  // a message of this driver, which ends the progress line first
+  std::size_t failedFirst = 0;
+  int failedCount = 0;
+  bool failedInFastEngine = false;
   std::atomic<bool> failed{false};
 
-  void recordFailure(std::exception_ptr error, bool ours) {
-    std::lock_guard<std::mutex> guard(failureLock);
-    if (!failure) {
-      failure = error;
-      failureIsOurs = ours;
+  void recordFailure(std::exception_ptr error, std::size_t first, int count, bool fastEngine) noexcept {
+    {
+      std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) {
+        failure = error;
+        failedFirst = first;
+        failedCount = count;
+        failedInFastEngine = fastEngine;
+      }
     }
     failed.store(true);
   }
@@ -119,12 +127,8 @@ bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
   try {
     needsInsertion = alignToProfile(task.aligners[i], mainProfile, sequenceProfiles[i],
                                     task.sequences[i].alignedText, task.alphabet);
-  } catch (const std::bad_alloc&) {
-    pass.recordFailure(std::make_exception_ptr(tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i])),
-                       true);
-    return false;
   } catch (...) {
-    pass.recordFailure(std::current_exception(), false);
+    pass.recordFailure(std::current_exception(), i, 1, false);
     return false;
   }
   commitAlignment(task, i, needsInsertion, stepNumber, pass);
@@ -133,8 +137,8 @@ bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
 
 // One thread's share of an alignment pass: its static block, in order, until some
 // thread has recorded an insertion or a failure.
-void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                     const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass) {
+void alignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
+                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass) {
   const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
   if (n == 0) return;
   const SequenceBlock block = staticBlock(n, static_cast<std::uint32_t>(omp_get_thread_num()),
@@ -142,6 +146,17 @@ void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
   for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
     if (pass.needsInsertion.load() || pass.failed.load()) return;
     if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+  }
+}
+
+// No exception may leave a parallel region (the runtime would end the process):
+// whatever escapes a worker's body is kept as the pass's failure.
+void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
+                     const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass) {
+  try {
+    alignmentWorkerBody(task, mainProfile, sequenceProfiles, stepNumber, pass);
+  } catch (...) {
+    pass.recordFailure(std::current_exception(), 0, 0, false);
   }
 }
 
@@ -240,13 +255,43 @@ FatalError fastOutOfMemory(const std::vector<FSequence>& sequences, std::size_t 
                     sequences[index].name + ")\n");
 }
 
+// Ends the run with the pass's first failure, as one line naming what failed.
+[[noreturn]] void rethrowPassFailure(const AlignmentTask& task, const Profile& mainProfile,
+                                     const std::vector<Profile>& sequenceProfiles, const PassState& pass) {
+  const bool located = pass.failedCount > 0;
+  const std::size_t i = pass.failedFirst;
+  try {
+    std::rethrow_exception(pass.failure);
+  } catch (const FatalError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    endLine(task.verbose);
+    if (!located) throw FatalError("Error: out of memory during an alignment pass\n");
+    if (pass.failedInFastEngine) throw fastOutOfMemory(task.sequences, i);
+    throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i]);
+  } catch (...) {
+    endLine(task.verbose);
+    const std::string what =
+        located ? "aligning sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name + ")"
+                : std::string("an alignment pass");
+    std::string reason = "an unknown error";
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      reason = error.what();
+    } catch (...) {
+    }
+    throw FatalError("Error: " + what + " failed: " + reason + "\n");
+  }
+}
+
 // The worker of the lean engine. Up to kLanes consecutive sequences of the block
 // are swept together; their results are then committed one by one in block order,
 // each after the same skip test as a lone sequence, so skipping, counting and the
 // progress lines behave as with one sequence at a time.
-void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
-                         FastEngineState& engine) {
+void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
+                             const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                             FastEngineState& engine) {
   const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
   if (n == 0) return;
   const auto thread = static_cast<std::uint32_t>(omp_get_thread_num());
@@ -283,11 +328,8 @@ void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
     }
     try {
       aligner.alignBatch(engine.table(engine.group(i)), lanes, count, textPointers, needsInsertion, task.alphabet);
-    } catch (const std::bad_alloc&) {
-      pass.recordFailure(std::make_exception_ptr(fastOutOfMemory(task.sequences, i)), true);
-      return;
     } catch (...) {
-      pass.recordFailure(std::current_exception(), false);
+      pass.recordFailure(std::current_exception(), i, count, true);
       return;
     }
     for (int k = 0; k < count; ++k) {
@@ -296,6 +338,16 @@ void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
       commitAlignment(task, i + k, needsInsertion[k], stepNumber, pass);
     }
     i += count;
+  }
+}
+
+void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
+                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                         FastEngineState& engine) {
+  try {
+    fastAlignmentWorkerBody(task, mainProfile, sequenceProfiles, stepNumber, pass, engine);
+  } catch (...) {
+    pass.recordFailure(std::current_exception(), 0, 0, true);
   }
 }
 
@@ -339,6 +391,8 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
   if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceProfiles);
 
   PassState pass;
+  // Appending under the lock then never allocates inside the parallel region.
+  pass.insertions.reserve(task.sequences.size());
   while (true) {
     endLine(task.verbose);
     pass.insertions.clear();
@@ -358,10 +412,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
       alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
     }
 
-    if (pass.failure) {
-      if (pass.failureIsOurs) endLine(task.verbose);
-      std::rethrow_exception(pass.failure);
-    }
+    if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceProfiles, pass);
     if (pass.insertions.empty()) {
       endLine(task.verbose);
       return;
