@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -20,8 +21,14 @@ namespace {
 
 constexpr std::size_t kScoreRowsPerCheckpoint = 3;  // M, V and H
 
-std::size_t scoreRowBytes(int columns, int lanes) {
-  return kScoreRowsPerCheckpoint * sizeof(double) * (static_cast<std::size_t>(columns) + 1) * lanes;
+std::uint64_t scoreRowBytes(int columns, int lanes) {
+  return kScoreRowsPerCheckpoint * sizeof(double) * (static_cast<std::uint64_t>(columns) + 1) *
+         static_cast<std::uint64_t>(lanes);
+}
+
+// Refuses, before anything is allocated, a buffer the address space cannot hold.
+void requireAddressable(std::uint64_t bytes) {
+  if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
 }
 
 [[noreturn]] void unknownDirection() { throw FatalError("Unknown Direction!\n", Stream::Out); }
@@ -203,24 +210,24 @@ struct RecordingWalker {
 
 FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget) {
   assert(rows >= 1 && columns >= 1 && lanes >= 1);
-  const std::size_t perRow = static_cast<std::size_t>(columns) * lanes;
-  const std::size_t rowBytes = scoreRowBytes(columns, lanes);
+  const std::uint64_t perRow = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(lanes);
+  const std::uint64_t rowBytes = scoreRowBytes(columns, lanes);
   FillPlan plan{};
-  if (perRow * rows <= directionBudget) {
+  if (perRow * static_cast<std::uint64_t>(rows) <= directionBudget) {
     plan.blockRows = rows;
     plan.blocks = 1;
   } else {
     // The largest block under the budget, but never so small that the checkpoints
     // outweigh the block: total = B*perRow + (rows/B)*rowBytes is least at
     // B = sqrt(rows*rowBytes/perRow).
-    const std::size_t byBudget = std::max<std::size_t>(1, directionBudget / perRow);
-    const auto balanced = static_cast<std::size_t>(
+    const std::uint64_t byBudget = std::max<std::uint64_t>(1, directionBudget / perRow);
+    const auto balanced = static_cast<std::uint64_t>(
         std::sqrt(static_cast<double>(rows) * static_cast<double>(rowBytes) / static_cast<double>(perRow)));
-    plan.blockRows = static_cast<int>(std::min<std::size_t>(std::max(byBudget, balanced), rows));
-    plan.blocks = (rows + plan.blockRows - 1) / plan.blockRows;
+    plan.blockRows = static_cast<int>(std::min<std::uint64_t>(std::max(byBudget, balanced), rows));
+    plan.blocks = static_cast<int>((static_cast<std::uint64_t>(rows) + plan.blockRows - 1) / plan.blockRows);
   }
-  plan.directionBytes = perRow * plan.blockRows;
-  plan.rowBytes = rowBytes * plan.blocks;  // the rolling rows plus one checkpoint per earlier block
+  plan.directionBytes = perRow * static_cast<std::uint64_t>(plan.blockRows);
+  plan.rowBytes = rowBytes * static_cast<std::uint64_t>(plan.blocks);  // the rolling rows plus one checkpoint per earlier block
   return plan;
 }
 
@@ -283,6 +290,8 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
     sweep.laneCodes[k] = lanes[k].codes;
     sweep.penalties[k] = GapPenalties::of(*lanes[k].aligner);
   }
+  // The side buffers below take fewer bytes per sequence position than this.
+  requireAddressable(scoreRowBytes(sweep.columns, kLanes) * 2);
   FillKernel kernel = kernel_;
   if (kernel == FillKernel::Auto)
     kernel = laneCount == 1 ? FillKernel::Scalar : (processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes);
@@ -321,13 +330,17 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.rows) {
     sweep.plan.blockRows = blockRowsForTesting_;
     sweep.plan.blocks = (sweep.rows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
-    sweep.plan.directionBytes = static_cast<std::size_t>(sweep.columns) * sweep.stride * blockRowsForTesting_;
+    sweep.plan.directionBytes =
+        static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride) * blockRowsForTesting_;
   }
+  requireAddressable(sweep.plan.directionBytes);
+  requireAddressable(sweep.plan.rowBytes);
+  requireAddressable(sweep.plan.totalBytes());
   const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
   double* rows = rows_.reserve(3 * rowEntries);
   sweep.view = RowView{rows, rows + rowEntries, rows + 2 * rowEntries};
   if (sweep.plan.blocks > 1) checkpoints_.reserve(3 * rowEntries * (sweep.plan.blocks - 1));
-  directions_.reserve(sweep.plan.directionBytes);
+  directions_.reserve(static_cast<std::size_t>(sweep.plan.directionBytes));
 }
 
 void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,

@@ -29,9 +29,11 @@ struct LaneInput {
 struct FillPlan {
   int blockRows;
   int blocks;
-  std::size_t directionBytes;
-  std::size_t rowBytes;  // rolling rows plus checkpoints
-  std::size_t totalBytes() const { return directionBytes + rowBytes; }
+  // In 64 bits whatever size_t is, so that a plan too large for the address space
+  // shows as such instead of wrapping round.
+  std::uint64_t directionBytes;
+  std::uint64_t rowBytes;  // rolling rows plus checkpoints
+  std::uint64_t totalBytes() const { return directionBytes + rowBytes; }
 };
 FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget);
 

@@ -327,5 +327,16 @@ TEST(FastFill, LongAlignmentsAreCheckpointedWithinTheirMemory) {
   EXPECT_LE(longOne.directionBytes, kDefaultDirectionBudget);
 }
 
+// Sizes past four gigabytes are counted in full even where size_t has 32 bits.
+TEST(FastFill, PlansBeyondFourGigabytesDoNotWrap) {
+  const int most = std::numeric_limits<int>::max();
+  const FillPlan plan = planFill(most, most, kLanes, kDefaultDirectionBudget);
+  ASSERT_GT(plan.blocks, 1);
+  EXPECT_EQ(plan.directionBytes, std::uint64_t{2147483647} * kLanes * static_cast<std::uint64_t>(plan.blockRows));
+  EXPECT_EQ(plan.rowBytes, std::uint64_t{3} * sizeof(double) * 2147483648u * kLanes *
+                               static_cast<std::uint64_t>(plan.blocks));
+  EXPECT_GT(plan.totalBytes(), std::uint64_t{1} << 40);
+}
+
 }  // namespace
 }  // namespace pelorine
