@@ -24,8 +24,8 @@ struct AlignmentTask {
 // number of the last pass run here on return.
 // Throws FatalError when a worker fails (out of memory for the tables, or an error of
 // the traceback, passed on unchanged), and when the profile grows wider than its
-// starting width plus every residue of every sequence: such a refinement would ask
-// for insertions forever.
+// starting width plus ten columns for every residue of every sequence: such a
+// refinement would ask for insertions forever.
 void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
