@@ -160,18 +160,21 @@ void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
   }
 }
 
-std::size_t physicalMemoryBytes() {
+std::atomic<std::uint64_t> physicalMemoryForTesting{0};
+
+std::uint64_t physicalMemoryBytes() {
+  if (const std::uint64_t bytes = physicalMemoryForTesting.load(); bytes != 0) return bytes;
 #if defined(_WIN32)
   return 0;  // unknown: the check below is skipped
 #else
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 #endif
 }
 
-std::string megabytes(std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
 // The lean engine's state for one call: each sequence's codes, the row constants of
 // the current profile (one table per distinct scoring matrix, in practice one), and
@@ -182,10 +185,16 @@ class FastEngineState {
       : codes_(task.sequences.size()), eligible_(task.sequences.size(), false), group_(task.sequences.size(), -1) {
     const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
     physical_ = physicalMemoryBytes();
-    // Keeps every thread's directions well inside the machine; a smaller budget only
-    // means more blocks filled twice, never other results.
+    // Aims to keep every thread's directions within an eighth of the machine shared
+    // out among the threads. It is a target, not a cap: where blocks that small would
+    // need more checkpoint rows than directions, the plan takes larger blocks (the
+    // check before each pass counts what the plans really take). A smaller budget
+    // only means more blocks filled twice, never other results.
     budget_ = kDefaultDirectionBudget;
-    if (physical_ != 0) budget_ = std::max<std::size_t>(std::size_t{1} << 20, std::min(budget_, physical_ / (8 * threads)));
+    if (physical_ != 0) {
+      budget_ = static_cast<std::size_t>(
+          std::max<std::uint64_t>(std::uint64_t{1} << 20, std::min<std::uint64_t>(budget_, physical_ / (8 * threads))));
+    }
     aligners_.resize(threads);
     texts_.resize(threads);
     for (std::size_t i = 0; i < task.sequences.size(); ++i) {
@@ -212,18 +221,77 @@ class FastEngineState {
     for (std::size_t g = 0; g < matrices_.size(); ++g) tables_[g].build(mainProfile, *matrices_[g]);
   }
 
-  // Refuses, before any work, an alignment that cannot fit even block by block.
-  void checkMemory(const AlignmentTask& task, const Profile& mainProfile, std::size_t i) const {
-    if (physical_ == 0 || !eligible_[i] || mainProfile.columns.empty()) return;
+  // What one thread's sweep of these sequences takes: the plan of its fill at the
+  // longest of them, with the buffers around it (codes, lane lookup, texts, steps).
+  std::uint64_t sweepBytes(const Profile& mainProfile, std::size_t first, int count) const {
+    std::size_t longest = 1;
+    for (int k = 0; k < count; ++k) longest = std::max(longest, codes_[first + k].size());
+    return sweepBytesAt(mainProfile, longest, count);
+  }
+
+  std::uint64_t sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count) const {
+    if (mainProfile.columns.empty() || count <= 0) return 0;
     const int rows = static_cast<int>(mainProfile.columns.size());
-    const std::size_t need = planFill(rows, static_cast<int>(codes_[i].size()), 1, budget_).totalBytes() +
-                             mainProfile.columns.size() * task.aligners[i].motifMatrix.size() * 2 * sizeof(double);
-    if (need > physical_) {
-      throw FatalError("Error: aligning sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name + ", " +
-                       std::to_string(codes_[i].size()) + " residues) against the profile of " +
-                       std::to_string(rows) + " columns needs " + megabytes(need) + " of memory; this machine has " +
-                       megabytes(physical_) + "\n");
+    const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
+    const int stride = count > 1 ? kLanes : 1;
+    const std::uint64_t positions = static_cast<std::uint64_t>(longest);
+    const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + positions;
+    return planFill(rows, longest, stride, budget_).totalBytes() +
+           positions * kLanes * (sizeof(std::int32_t) + kLookupInts * sizeof(std::int32_t) / kLanes) +
+           textChars * kLanes * (2 + sizeof(FineTuneStep));
+  }
+
+  // The row constants every thread reads.
+  std::uint64_t tableBytes(const Profile& mainProfile) const {
+    std::uint64_t bytes = 0;
+    for (const WeightMatrix* S : matrices_)
+      bytes += static_cast<std::uint64_t>(mainProfile.columns.size()) * S->size() * 2 * sizeof(double);
+    return bytes;
+  }
+
+  // Refuses, before a pass, one that cannot fit even block by block: every thread of
+  // the team sweeps its block's lanes at once, each at the longest of them.
+  void checkPass(const AlignmentTask& task, const Profile& mainProfile) const {
+    if (physical_ == 0 || mainProfile.columns.empty()) return;
+    const auto n = static_cast<std::uint32_t>(task.sequences.size());
+    const auto team = static_cast<std::uint32_t>(threads());
+    std::uint64_t need = tableBytes(mainProfile);
+    std::size_t longest = n;
+    for (std::uint32_t t = 0; t < team; ++t) {
+      const SequenceBlock block = staticBlock(n, t, team);
+      int eligibleCount = 0;
+      std::size_t blockLongest = n;
+      for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
+        if (!eligible_[i]) continue;
+        ++eligibleCount;
+        if (blockLongest == n || codes_[i].size() > codes_[blockLongest].size()) blockLongest = i;
+      }
+      if (blockLongest == n) continue;
+      if (longest == n || codes_[blockLongest].size() > codes_[longest].size()) longest = blockLongest;
+      // Counted at the block's longest for every sweep: never less than one takes.
+      need += sweepBytesAt(mainProfile, codes_[blockLongest].size(), std::min(eligibleCount, kLanes));
     }
+    if (longest != n) refuseIfTooLarge(task, mainProfile, longest, need, team);
+  }
+
+  // The same for the fine-tuning of count sequences from first, on the calling thread.
+  void checkFineTuning(const AlignmentTask& task, const Profile& mainProfile, std::size_t first, int count) const {
+    if (physical_ == 0 || mainProfile.columns.empty()) return;
+    std::size_t longest = first;
+    for (int k = 1; k < count; ++k)
+      if (codes_[first + k].size() > codes_[longest].size()) longest = first + k;
+    refuseIfTooLarge(task, mainProfile, longest,
+                     tableBytes(mainProfile) + sweepBytes(mainProfile, first, count), 1);
+  }
+
+  void refuseIfTooLarge(const AlignmentTask& task, const Profile& mainProfile, std::size_t i, std::uint64_t need,
+                        std::uint32_t team) const {
+    if (need <= physical_) return;
+    throw FatalError("Error: aligning sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name + ", " +
+                     std::to_string(codes_[i].size()) + " residues) against the profile of " +
+                     std::to_string(mainProfile.columns.size()) + " columns" +
+                     (team > 1 ? " on " + std::to_string(team) + " threads" : std::string()) + " needs " +
+                     megabytes(need) + " of memory; this machine has " + megabytes(physical_) + "\n");
   }
 
   FastAligner& alignerOf(std::size_t thread) {
@@ -246,18 +314,29 @@ class FastEngineState {
   std::vector<PairScoreTable> tables_;
   std::vector<std::unique_ptr<FastAligner>> aligners_;
   std::vector<std::array<std::string, kLanes>> texts_;
-  std::size_t physical_ = 0;
+  std::uint64_t physical_ = 0;
   std::size_t budget_ = kDefaultDirectionBudget;
 };
 
-FatalError fastOutOfMemory(const std::vector<FSequence>& sequences, std::size_t index) {
-  return FatalError("Error: out of memory aligning sequence " + std::to_string(index + 1) + " (" +
-                    sequences[index].name + ")\n");
+// The lean engine's failure to allocate the sweep of count sequences from first.
+FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile, const FastEngineState& engine,
+                           std::size_t first, int count) {
+  std::string which = count > 1 ? "sequences " : "sequence ";
+  for (int k = 0; k < count; ++k) {
+    const std::size_t i = first + static_cast<std::size_t>(k);
+    if (k > 0) which += k + 1 == count ? " and " : ", ";
+    which += std::to_string(i + 1) + " (" + task.sequences[i].name + ")";
+  }
+  return FatalError("Error: out of memory aligning " + which + " against the profile of " +
+                    std::to_string(mainProfile.columns.size()) + " columns: " +
+                    std::to_string(engine.sweepBytes(mainProfile, first, count)) +
+                    " bytes of alignment buffers could not be allocated\n");
 }
 
 // Ends the run with the pass's first failure, as one line naming what failed.
 [[noreturn]] void rethrowPassFailure(const AlignmentTask& task, const Profile& mainProfile,
-                                     const std::vector<Profile>& sequenceProfiles, const PassState& pass) {
+                                     const std::vector<Profile>& sequenceProfiles, const PassState& pass,
+                                     const FastEngineState* fast) {
   const bool located = pass.failedCount > 0;
   const std::size_t i = pass.failedFirst;
   try {
@@ -267,7 +346,7 @@ FatalError fastOutOfMemory(const std::vector<FSequence>& sequences, std::size_t 
   } catch (const std::bad_alloc&) {
     endLine(task.verbose);
     if (!located) throw FatalError("Error: out of memory during an alignment pass\n");
-    if (pass.failedInFastEngine) throw fastOutOfMemory(task.sequences, i);
+    if (pass.failedInFastEngine && fast != nullptr) throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount);
     throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i]);
   } catch (...) {
     endLine(task.verbose);
@@ -359,6 +438,8 @@ std::size_t totalResidues(const std::vector<FSequence>& sequences) {
 
 }  // namespace
 
+void setPhysicalMemoryForTesting(std::uint64_t bytes) { physicalMemoryForTesting.store(bytes); }
+
 AlignmentEngine defaultAlignmentEngine() {
 #if defined(PELORINE_REFERENCE_ENGINE)
   return AlignmentEngine::Reference;
@@ -403,7 +484,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
 
     const int passStep = stepNumber;
     if (fast) {
-      for (std::size_t i = 0; i < task.sequences.size(); ++i) fast->checkMemory(task, mainProfile, i);
+      fast->checkPass(task, mainProfile);
       fast->buildTables(mainProfile);
 #pragma omp parallel
       fastAlignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass, *fast);
@@ -412,7 +493,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
       alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
     }
 
-    if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceProfiles, pass);
+    if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceProfiles, pass, fast.get());
     if (pass.insertions.empty()) {
       endLine(task.verbose);
       return;
@@ -435,7 +516,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
           ++count;
         }
         try {
-          for (int k = 0; k < count; ++k) fast->checkMemory(task, mainProfile, a + k);
+          fast->checkFineTuning(task, mainProfile, a, count);
         } catch (const FatalError&) {
           endLine(task.verbose);
           throw;
@@ -444,7 +525,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
           done = static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count));
         } catch (const std::bad_alloc&) {
           endLine(task.verbose);
-          throw fastOutOfMemory(task.sequences, a);
+          throw fastOutOfMemory(task, mainProfile, *fast, a, count);
         }
       } else {
         try {

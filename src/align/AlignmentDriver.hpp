@@ -38,6 +38,10 @@ AlignmentEngine defaultAlignmentEngine();
 void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
                                  const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
+// For tests: the machine's memory in bytes as the lean engine sees it when it plans
+// its budget and checks a pass before running it (0: as the system reports it).
+void setPhysicalMemoryForTesting(std::uint64_t bytes);
+
 // The contiguous block of sequences thread t of T takes: the first n mod T threads
 // take one more.
 struct SequenceBlock {

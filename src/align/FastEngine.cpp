@@ -227,7 +227,8 @@ FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget)
     plan.blocks = static_cast<int>((static_cast<std::uint64_t>(rows) + plan.blockRows - 1) / plan.blockRows);
   }
   plan.directionBytes = perRow * static_cast<std::uint64_t>(plan.blockRows);
-  plan.rowBytes = rowBytes * static_cast<std::uint64_t>(plan.blocks);  // the rolling rows plus one checkpoint per earlier block
+  // The rolling rows plus one checkpoint per earlier block.
+  plan.rowBytes = rowBytes * static_cast<std::uint64_t>(plan.blocks);
   return plan;
 }
 

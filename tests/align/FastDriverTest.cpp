@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "AlignTestProfiles.hpp"
 #include "align/AlignmentDriver.hpp"
 #include "sequence/Alphabet.hpp"
+#include "sequence/FatalError.hpp"
 
 namespace pelorine {
 namespace {
@@ -121,6 +123,42 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
 
 INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                          ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120}));
+
+// The machine's memory as the lean engine sees it, for one test.
+class MachineMemory {
+ public:
+  explicit MachineMemory(std::uint64_t bytes) : threads_(omp_get_max_threads()) { setPhysicalMemoryForTesting(bytes); }
+  MachineMemory(const MachineMemory&) = delete;
+  MachineMemory& operator=(const MachineMemory&) = delete;
+  ~MachineMemory() {
+    setPhysicalMemoryForTesting(0);
+    omp_set_num_threads(threads_);
+  }
+
+ private:
+  int threads_;
+};
+
+// Eight sequences of about 400 nt: each of four threads sweeps two of them in four
+// lanes, about 0.7 MB apiece. On a 2 MB machine that fits one thread but not the
+// team of four, and the pass is refused before it runs; on one thread the run gives
+// the texts it gives with memory to spare.
+TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
+  const DataSet data(7, 8, 400);
+  const RunResult plenty = run(data, AlignmentEngine::Fast, 1, false);
+  MachineMemory machine(std::uint64_t{2} << 20);
+  const RunResult small = run(data, AlignmentEngine::Fast, 1, false);
+  EXPECT_EQ(small.texts, plenty.texts);
+  try {
+    run(data, AlignmentEngine::Fast, 4, false);
+    FAIL() << "the pass was not refused";
+  } catch (const FatalError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("Error: aligning sequence ", 0), 0u) << message;
+    EXPECT_NE(message.find(" columns on 4 threads needs "), std::string::npos) << message;
+    EXPECT_NE(message.find(" MB of memory; this machine has 2 MB\n"), std::string::npos) << message;
+  }
+}
 
 }  // namespace
 }  // namespace pelorine
