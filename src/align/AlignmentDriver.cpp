@@ -202,7 +202,8 @@ class FastEngineState {
       if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]) || codes_[i].empty()) continue;
       bool valid = true;
       for (std::int32_t code : codes_[i]) {
-        // Codes without a row or letter go to the reference path, which reports them.
+        // Codes without a letter go to the reference path, whose traceback reports
+        // them; codes without a matrix row were refused before any pass.
         if (code < 0 || static_cast<std::size_t>(code) >= S.size() ||
             static_cast<std::size_t>(code) >= task.alphabet.size())
           valid = false;
@@ -430,6 +431,51 @@ void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
   }
 }
 
+// How many leading codes of S every row and column has: the codes a fill may use.
+std::size_t usableCodes(const WeightMatrix& S) {
+  std::size_t usable = S.size();
+  for (const std::vector<double>& row : S) usable = std::min(usable, row.size());
+  return usable;
+}
+
+bool isUsable(std::int32_t code, std::size_t usable) {
+  return code >= 0 && static_cast<std::size_t>(code) < usable;
+}
+
+// The fills index the scoring matrix with every residue code of both profiles; a
+// code without a row and column there would be read out of bounds, so such input is
+// refused once, before any pass.
+void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
+                       const std::vector<Profile>& sequenceProfiles) {
+  std::size_t narrowest = 0;
+  for (std::size_t i = 0; i < task.aligners.size(); ++i) {
+    if (usableCodes(task.aligners[i].motifMatrix) < usableCodes(task.aligners[narrowest].motifMatrix)) narrowest = i;
+  }
+  if (!task.aligners.empty()) {
+    const std::size_t usable = usableCodes(task.aligners[narrowest].motifMatrix);
+    for (std::size_t c = 0; c < mainProfile.columns.size(); ++c) {
+      for (const auto& [code, site] : mainProfile.columns[c].sites) {
+        if (isUsable(code, usable)) continue;
+        throw FatalError("Error: column " + std::to_string(c + 1) + " of the profile has residue code " +
+                         std::to_string(code) + ", which the scoring matrix of sequence " +
+                         std::to_string(narrowest + 1) + " (" + task.sequences[narrowest].name +
+                         ") has no row and column for\n");
+      }
+    }
+  }
+  for (std::size_t i = 0; i < sequenceProfiles.size(); ++i) {
+    const std::size_t usable = usableCodes(task.aligners[i].motifMatrix);
+    for (std::size_t c = 0; c < sequenceProfiles[i].columns.size(); ++c) {
+      for (const auto& [code, site] : sequenceProfiles[i].columns[c].sites) {
+        if (isUsable(code, usable)) continue;
+        throw FatalError("Error: sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name +
+                         ") has residue code " + std::to_string(code) + " at position " + std::to_string(c + 1) +
+                         ", which its scoring matrix has no row and column for\n");
+      }
+    }
+  }
+}
+
 std::size_t totalResidues(const std::vector<FSequence>& sequences) {
   std::size_t total = 0;
   for (const FSequence& sequence : sequences) total += sequence.residueCodes.size();
@@ -464,6 +510,8 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
   // residue beside the starting ones is far beyond anything converging runs were
   // seen to reach (at most about three and a half times the starting width plus the
   // residues, with infinite penalties).
+  checkResidueCodes(task, mainProfile, sequenceProfiles);
+
   const std::size_t startWidth = mainProfile.columns.size();
   const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
   int alignmentPasses = 0;

@@ -200,6 +200,45 @@ TEST(AlignmentDriver, WorkerFailureLeavesTheParallelPass) {
   }
 }
 
+// Codes the scoring matrix has no row for are refused before any fill reads them,
+// by either engine, naming where they are.
+TEST(AlignmentDriver, CodesWithoutAMatrixRowAreRefusedBeforeAnyPass) {
+  struct Case {
+    bool inMainProfile;
+    std::int32_t code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {false, -1,
+       "Error: sequence 2 (seq2) has residue code -1 at position 3, which its scoring matrix has no row and column "
+       "for\n"},
+      {false, 5,
+       "Error: sequence 2 (seq2) has residue code 5 at position 3, which its scoring matrix has no row and column "
+       "for\n"},
+      {true, 5,
+       "Error: column 3 of the profile has residue code 5, which the scoring matrix of sequence 1 (seq1) has no row "
+       "and column for\n"},
+  };
+  for (const Case& c : cases) {
+    for (AlignmentEngine engine : {AlignmentEngine::Reference, AlignmentEngine::Fast}) {
+      DriverRun run({"ACGT", "ACGT", "ACGT"}, simpleAligner());
+      Profile P = profileFromRows({"ACGT", "ACGT"});
+      Column& column = c.inMainProfile ? P.columns[2] : run.sequenceProfiles[1].columns[2];
+      column.sites.clear();
+      column.siteFor(c.code).weight = 1;
+      try {
+        alignSequencesToProfileWith(engine, AlignmentTask{run.sequences, run.aligners, dnaAlphabet, false}, P,
+                                    run.sequenceProfiles, run.stepNumber);
+        ADD_FAILURE() << c.message << "was not reported";
+      } catch (const FatalError& error) {
+        EXPECT_EQ(error.stream(), Stream::Err);
+        EXPECT_EQ(error.what(), c.message);
+      }
+      EXPECT_EQ(run.texts(), std::vector<std::string>(3)) << "no text may be written";
+    }
+  }
+}
+
 // Six sequences whose refinement never settles with these penalties: every pass
 // asks for one more column.
 TEST(AlignmentDriver, NonConvergingRefinementStops) {
