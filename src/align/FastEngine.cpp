@@ -619,12 +619,23 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
 
 std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScoreTable& table, const LaneInput* lanes,
                                                                  int laneCount) {
+  // Every row's directions are read below, so the whole table is kept whatever the
+  // budget or the blocks asked for by a test.
   const std::size_t keptBudget = directionBudget_;
+  const int keptBlockRows = blockRowsForTesting_;
   directionBudget_ = std::numeric_limits<std::size_t>::max();
+  blockRowsForTesting_ = 0;
   Sweep sweep;
   sweep.table = &table;
-  prepare(sweep, lanes, laneCount);
+  try {
+    prepare(sweep, lanes, laneCount);
+  } catch (...) {
+    directionBudget_ = keptBudget;
+    blockRowsForTesting_ = keptBlockRows;
+    throw;
+  }
   directionBudget_ = keptBudget;
+  blockRowsForTesting_ = keptBlockRows;
   initialiseRowZero(sweep.view, sweep.columns, sweep.stride, sweep.penalties);
   fillBlock(sweep, 0);
   std::vector<ExpandedLane> result(laneCount);

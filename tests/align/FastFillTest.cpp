@@ -144,6 +144,8 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
   useWavefront(aligner, GetParam().wavefrontThreads);
   long cells = 0;
   for (int round = 0; round < 260; ++round) {
+    // The expanded fill keeps every row whatever blocks a test asked for.
+    aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
     const Profile P = random.mainProfile(1 + random.below(90));
     const WeightMatrix S = random.matrix();
     PairScoreTable table;
