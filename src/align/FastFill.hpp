@@ -139,7 +139,10 @@ class ReusableBuffer {
  public:
   T* reserve(std::size_t count) {
     if (count > capacity_) {
+      // The old buffer goes first, so that both are never held at once; should the
+      // new one fail, the buffer is left empty rather than claiming the old size.
       data_.reset();
+      capacity_ = 0;
       data_.reset(new T[count]);
       capacity_ = count;
     }
