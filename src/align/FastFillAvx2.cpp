@@ -53,8 +53,9 @@ struct Quad {
 
 bool avx2KernelBuilt() { return true; }
 
-// The same recurrence as the scalar rollRow, in two independent groups of four
-// lanes, so that one group's horizontal-gap chain runs while the other waits.
+// The same recurrence as the scalar rollRow, four lanes in one register per score.
+// The loops over groups of four lanes are written for any multiple of four lanes;
+// with kLanes at four there is one group.
 // kPermute: at most 8 codes (the nucleotide alphabets), looked up by permutes;
 // otherwise (the protein alphabet) by gathers.
 template <bool kPermute>
