@@ -1,5 +1,6 @@
 #include "align/FNW.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <utility>
@@ -36,11 +37,14 @@ bool isShaped(const DirectionTable& table, std::size_t rows, std::size_t entries
   return true;
 }
 
+// Every code must name a row, and a column within every row: the pair score reads
+// S[code of one profile][code of the other].
 bool codesAreIndices(const Profile& profile, const WeightMatrix& S) {
+  std::size_t usable = S.size();
+  for (const auto& row : S) usable = std::min(usable, row.size());
   for (const Column& column : profile.columns) {
     for (const auto& [code, site] : column.sites) {
-      if (code < 0 || static_cast<std::size_t>(code) >= S.size()) return false;
-      if (static_cast<std::size_t>(code) >= S[code].size()) return false;
+      if (code < 0 || static_cast<std::size_t>(code) >= usable) return false;
     }
   }
   return true;
