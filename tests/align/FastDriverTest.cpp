@@ -51,19 +51,23 @@ struct DataSet {
   std::vector<std::string> rows_;
 };
 
-RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose) {
+// matrices 2: every second sequence scores with a matrix of its own, so that the lean
+// engine keeps two tables of row constants and ends its sweeps where the matrix changes.
+RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose, int matrices = 1) {
   std::vector<FSequence> sequences;
   for (std::size_t k = 0; k < data.residues_.size(); ++k)
     sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], dnaAlphabet);
   assignLengthWeights(sequences);
   // Integer matrix entries and penalties, so that ties are common; the four inner
   // penalties scaled by each sequence's weight as the configuration scales them.
-  WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix other = testing::simpleMatrix(3, -2);
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const double w = 1.0 / sequences[k].weight;
-    aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, S, S);
+    const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
+    aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
     sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k)));
   }
   RunResult result;
@@ -98,20 +102,25 @@ struct DataCase {
   std::uint32_t seed;
   int count;
   int length;
+  int matrices = 1;
+  bool needsFineTuning = true;
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
-  *os << c.count << " x " << c.length << " seed " << c.seed;
+  *os << c.count << " x " << c.length << " seed " << c.seed << ", " << c.matrices << " matrices";
 }
 
 class FastDriver : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
   const DataSet data(GetParam().seed, GetParam().count, GetParam().length);
-  const RunResult reference = run(data, AlignmentEngine::Reference, 1, true);
-  ASSERT_GT(reference.stepNumber, 2) << "the case should need fine-tuning";
+  const int matrices = GetParam().matrices;
+  const RunResult reference = run(data, AlignmentEngine::Reference, 1, true, matrices);
+  if (GetParam().needsFineTuning) {
+    ASSERT_GT(reference.stepNumber, 2) << "the case should need fine-tuning";
+  }
   for (int threads : {1, 4}) {
-    const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1);
+    const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices);
     EXPECT_EQ(fast.texts, reference.texts) << threads << " threads";
     EXPECT_TRUE(sameProfile(fast.profile, reference.profile)) << threads << " threads";
     EXPECT_EQ(fast.stepNumber, reference.stepNumber) << threads << " threads";
@@ -122,7 +131,10 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
-                         ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120}));
+                         ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120},
+                                           DataCase{1, 9, 40, 2},           // two matrices
+                                           DataCase{2, 3, 80},              // fewer sequences than threads
+                                           DataCase{4, 1, 50, 1, false}));  // a lone sequence
 
 // The machine's memory as the lean engine sees it, for one test.
 class MachineMemory {

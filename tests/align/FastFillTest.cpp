@@ -80,13 +80,28 @@ class RandomCases {
     return S;
   }
 
-  // As createAligners does: the four inner penalties times 1 / weight.
+  // As createAligners does: the four inner penalties times 1 / weight. One aligner
+  // in six has one penalty a parameters file may also give: NaN, an infinity, -0.0,
+  // or a magnitude on either side of where the lean fill leaves its finite path.
   FNW aligner(const WeightMatrix& S) {
     static const double kWeights[] = {1.0, 0.5, 0.25, 0.8, 1.0 / 3.0};
     const double w = 1.0 / kWeights[below(5)];
     auto penalty = [&] { return static_cast<double>(-below(5)); };
-    const double HGOP = penalty(), HGEP = penalty(), VGOP = penalty(), VGEP = penalty();
-    return FNW(HGOP * w, HGEP * w, VGOP * w, VGEP * w, penalty(), penalty(), S, S);
+    double values[6];
+    for (int p = 0; p < 4; ++p) values[p] = penalty() * w;
+    for (int p = 4; p < 6; ++p) values[p] = penalty();
+    if (below(6) == 0) {
+      static const double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        -0.0,
+                                        -1e296,
+                                        -1e297,
+                                        -3e297,
+                                        -1e299};
+      values[below(6)] = kSpecial[below(8)];
+    }
+    return FNW(values[0], values[1], values[2], values[3], values[4], values[5], S, S);
   }
 
  private:
