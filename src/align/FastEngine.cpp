@@ -276,7 +276,7 @@ FastAligner::FastAligner(std::size_t directionBudget, FillKernel kernel)
 
 std::size_t FastAligner::bytesHeld() const {
   return rows_.capacityBytes() + checkpoints_.capacityBytes() + directions_.capacityBytes() +
-         codes_.capacityBytes() + lookup_.capacityBytes();
+         codes_.capacityBytes() + lookup_.capacityBytes() + chunkRows_.capacityBytes() + edges_.capacityBytes();
 }
 
 void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {

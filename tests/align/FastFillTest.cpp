@@ -332,16 +332,50 @@ TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
   EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "AC"}), codes));
 }
 
-// A 30 kb sequence against a 33 kb-column profile: one byte per stored cell, and
-// the whole sweep inside 0.15 GB.
-TEST(FastFill, LongAlignmentsAreCheckpointedWithinTheirMemory) {
-  const FillPlan whole = planFill(1500, 1500, kLanes, kDefaultDirectionBudget);
-  EXPECT_EQ(whole.blocks, 1);
-  EXPECT_EQ(whole.directionBytes, std::size_t{1500} * 1500 * kLanes);
-  const FillPlan longOne = planFill(33000, 30000, 1, kDefaultDirectionBudget);
-  EXPECT_GT(longOne.blocks, 1);
-  EXPECT_LE(longOne.totalBytes(), std::size_t{150000000});
-  EXPECT_LE(longOne.directionBytes, kDefaultDirectionBudget);
+// A real four-lane sweep holds what its plan says and no more than its side buffers
+// besides: the whole directions under a large budget; under a small one, blocks with
+// checkpoints in less than one byte per cell, and the same texts.
+TEST(FastFill, SweepHoldsWhatItsPlanSays) {
+  RandomCases random(99);
+  const int rows = 600, length = 500;
+  const Profile P = random.mainProfile(rows);
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  PairScoreTable table;
+  table.build(P, S);
+  std::vector<FNW> aligners;
+  std::vector<std::vector<std::int32_t>> codes;
+  std::vector<LaneInput> lanes;
+  for (int k = 0; k < kLanes; ++k) {
+    aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
+    codes.push_back(random.codes(length));
+  }
+  for (int k = 0; k < kLanes; ++k) lanes.push_back({&aligners[k], codes[k].data(), length});
+  const std::uint64_t sideBytes = std::uint64_t{length} * kLanes * sizeof(std::int32_t) +
+                                  std::uint64_t{length} * kLookupInts * sizeof(std::int32_t);
+  const std::uint64_t cells = std::uint64_t{rows} * length * kLanes;
+  std::vector<std::string> firstTexts;
+  std::vector<bool> firstAnswers;
+  for (std::size_t budget : {kDefaultDirectionBudget, std::size_t{64} << 10}) {
+    FastAligner aligner(budget);
+    std::vector<std::string> texts(kLanes);
+    std::vector<std::string*> textPointers;
+    for (std::string& text : texts) textPointers.push_back(&text);
+    bool needsInsertion[kLanes];
+    aligner.alignBatch(table, lanes.data(), kLanes, textPointers.data(), needsInsertion, dnaAlphabet);
+    const FillPlan plan = planFill(rows, length, kLanes, budget);
+    EXPECT_GE(aligner.bytesHeld(), plan.totalBytes()) << budget;
+    EXPECT_LE(aligner.bytesHeld(), plan.totalBytes() + sideBytes) << budget;
+    if (budget == kDefaultDirectionBudget) {
+      EXPECT_EQ(plan.directionBytes, cells);
+      firstTexts = texts;
+      firstAnswers.assign(needsInsertion, needsInsertion + kLanes);
+    } else {
+      EXPECT_GT(plan.blocks, 1);
+      EXPECT_LT(aligner.bytesHeld(), cells);
+      EXPECT_EQ(texts, firstTexts);
+      EXPECT_EQ(std::vector<bool>(needsInsertion, needsInsertion + kLanes), firstAnswers);
+    }
+  }
 }
 
 // Sizes past four gigabytes are counted in full even where size_t has 32 bits.
