@@ -347,7 +347,8 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
   } catch (const std::bad_alloc&) {
     endLine(task.verbose);
     if (!located) throw FatalError("Error: out of memory during an alignment pass\n");
-    if (pass.failedInFastEngine && fast != nullptr) throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount);
+    if (pass.failedInFastEngine && fast != nullptr)
+      throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount);
     throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i]);
   } catch (...) {
     endLine(task.verbose);
