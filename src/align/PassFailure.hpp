@@ -1,0 +1,29 @@
+// The failure record of a pass turned into its message: whatever a worker kept as
+// the pass's first failure ends the run as one line naming the sequences it was
+// aligning. A FatalError passes unchanged; an open progress line is ended first.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "align/AlignmentDriver.hpp"
+#include "align/FastEngineState.hpp"
+#include "align/PassState.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+
+// The reference engine's failure to allocate the tables of sequence index.
+FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t index, const Profile& mainProfile,
+                          const Profile& sequenceProfile);
+
+// The lean engine's failure to allocate the sweep of count sequences from first.
+FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile, const FastEngineState& engine,
+                           std::size_t first, int count);
+
+// Ends the run with the pass's first failure; fast is null for the reference engine.
+[[noreturn]] void rethrowPassFailure(const AlignmentTask& task, const Profile& mainProfile,
+                                     const std::vector<Profile>& sequenceProfiles, const PassState& pass,
+                                     const FastEngineState* fast);
+
+}  // namespace pelorine

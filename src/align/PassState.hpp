@@ -1,0 +1,47 @@
+// What the threads of one alignment pass share: the insertions asked for, the count
+// of sequences done for the progress line, and the first failure. Nothing in it
+// allocates inside the parallel region, so recording a failure cannot throw again.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+namespace pelorine {
+
+struct PassState {
+  std::mutex insertionsLock;
+  std::vector<std::uint32_t> insertions;
+  // Read without the lock by the skip test; a test that misses an append made at
+  // the same moment only skips a little later.
+  std::atomic<bool> needsInsertion{false};
+  std::atomic<int> completed{0};
+
+  // The first failure of any thread, with the sequences it was aligning; the others
+  // stop taking sequences. Nothing here allocates, so a handler inside the parallel
+  // region cannot throw again; the message is built after the region.
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  std::size_t failedFirst = 0;
+  int failedCount = 0;
+  bool failedInFastEngine = false;
+  std::atomic<bool> failed{false};
+
+  void recordFailure(std::exception_ptr error, std::size_t first, int count, bool fastEngine) noexcept {
+    {
+      std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) {
+        failure = error;
+        failedFirst = first;
+        failedCount = count;
+        failedInFastEngine = fastEngine;
+      }
+    }
+    failed.store(true);
+  }
+};
+
+}  // namespace pelorine

@@ -1,0 +1,15 @@
+// The residue-code check done once before the passes: the fills index the scoring
+// matrix with every residue code of both profiles, so a code without a row and
+// column there is refused up front instead of being read out of bounds.
+#pragma once
+
+#include <vector>
+
+#include "align/AlignmentDriver.hpp"
+
+namespace pelorine {
+
+void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
+                       const std::vector<Profile>& sequenceProfiles);
+
+}  // namespace pelorine
