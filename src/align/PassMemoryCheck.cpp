@@ -85,7 +85,8 @@ void FastEngineState::checkPass(const AlignmentTask& task, const Profile& mainPr
   if (longest != n) refuseIfTooLarge(task, mainProfile, longest, need, team);
 }
 
-void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& mainProfile, std::size_t first, int count) const {
+void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& mainProfile, std::size_t first,
+                                      int count) const {
   if (physical_ == 0 || mainProfile.columns.empty()) return;
   std::size_t longest = first;
   for (int k = 1; k < count; ++k)

@@ -1,0 +1,110 @@
+#include "align/FastSweep.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace pelorine {
+
+void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
+  assert(laneCount >= 1 && laneCount <= kLanes);
+  sweep.rows = sweep.table->rows();
+  sweep.laneCount = laneCount;
+  sweep.columns = 0;
+  for (int k = 0; k < laneCount; ++k) {
+    assert(lanes[k].length >= 1);
+    sweep.columns = std::max(sweep.columns, lanes[k].length);
+    sweep.lengths[k] = lanes[k].length;
+    sweep.laneCodes[k] = lanes[k].codes;
+    sweep.penalties[k] = GapPenalties::of(*lanes[k].aligner);
+  }
+  // The side buffers below take fewer bytes per sequence position than this.
+  requireAddressable(scoreRowBytes(sweep.columns, kLanes) * 2);
+  FillKernel kernel = kernel_;
+  if (kernel == FillKernel::Auto)
+    kernel = laneCount == 1 ? FillKernel::Scalar : (processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes);
+  if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) kernel = FillKernel::ScalarLanes;
+  assert(kernel != FillKernel::Scalar || laneCount == 1);
+  sweep.kernel = kernel;
+  sweep.stride = kernel == FillKernel::Scalar ? 1 : kLanes;
+
+  if (sweep.stride == 1) {
+    sweep.codes = lanes[0].codes;
+  } else {
+    // Lanes past their sequence's end score code 0 and are never read back; idle
+    // lanes copy lane 0's penalties.
+    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
+    for (int k = 0; k < kLanes; ++k) {
+      const int length = k < laneCount ? lanes[k].length : 0;
+      for (int j = 0; j < sweep.columns; ++j)
+        codes[static_cast<std::size_t>(j) * kLanes + k] = j < length ? lanes[k].codes[j] : 0;
+      if (k >= laneCount) sweep.penalties[k] = sweep.penalties[0];
+    }
+    sweep.codes = codes;
+    if (kernel == FillKernel::Avx2Lanes && sweep.table->codeCount() <= 8) {
+      std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * (kLanes / 4) * kLookupInts);
+      buildLaneLookup(codes, sweep.columns, lookup);
+      sweep.lookup = lookup;
+    }
+  }
+#ifndef NDEBUG
+  for (int k = 0; k < laneCount; ++k)
+    for (int j = 0; j < lanes[k].length; ++j)
+      assert(lanes[k].codes[j] >= 0 && lanes[k].codes[j] < sweep.table->codeCount());
+#endif
+
+  sweep.finiteScores = scoresStayFinite(*sweep.table, sweep.penalties, kLanes, sweep.columns);
+  sweep.plan = planFill(sweep.rows, sweep.columns, sweep.stride, directionBudget_);
+  if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.rows) {
+    sweep.plan.blockRows = blockRowsForTesting_;
+    sweep.plan.blocks = (sweep.rows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
+    sweep.plan.directionBytes =
+        static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride) * blockRowsForTesting_;
+  }
+  requireAddressable(sweep.plan.directionBytes);
+  requireAddressable(sweep.plan.rowBytes);
+  requireAddressable(sweep.plan.totalBytes());
+  const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
+  double* rows = rows_.reserve(3 * rowEntries);
+  sweep.view = RowView{rows, rows + rowEntries, rows + 2 * rowEntries};
+  if (sweep.plan.blocks > 1) checkpoints_.reserve(3 * rowEntries * (sweep.plan.blocks - 1));
+  directions_.reserve(static_cast<std::size_t>(sweep.plan.directionBytes));
+}
+
+void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
+                            std::uint8_t* directions, const ChunkEdge& edge) {
+  // Entries entryBegin+1 .. entryEnd are computed: sequence positions entryBegin .. entryEnd-1.
+  const int columns = entryEnd - entryBegin;
+  const std::int32_t* codes = sweep.codes + static_cast<std::size_t>(entryBegin) * sweep.stride;
+  switch (sweep.kernel) {
+    case FillKernel::Scalar:
+      fillRowsScalar1(*sweep.table, codes, columns, sweep.penalties[0], iBegin, iEnd, rows, directions,
+                      sweep.finiteScores, edge);
+      break;
+    case FillKernel::ScalarLanes:
+      fillRowsScalarLanes(*sweep.table, codes, columns, sweep.penalties, iBegin, iEnd, rows, directions,
+                          sweep.finiteScores, edge);
+      break;
+    case FillKernel::Avx2Lanes:
+    case FillKernel::Auto: {
+      const std::int32_t* lookup =
+          sweep.lookup != nullptr ? sweep.lookup + static_cast<std::size_t>(entryBegin) * (kLanes / 4) * kLookupInts
+                                  : nullptr;
+      fillRowsAvx2Lanes(*sweep.table, codes, lookup, columns, sweep.penalties, iBegin, iEnd, rows, directions,
+                        sweep.finiteScores, edge);
+      break;
+    }
+  }
+}
+
+void FastAligner::fillBlock(const Sweep& sweep, int block) {
+  const int iBegin = block * sweep.plan.blockRows;
+  const int iEnd = std::min(sweep.rows, iBegin + sweep.plan.blockRows);
+  const int chunks = wavefrontChunks(sweep);
+  if (chunks > 1) {
+    fillBlockWavefront(sweep, block, chunks);
+    return;
+  }
+  fillRange(sweep, iBegin, iEnd, 0, sweep.columns, sweep.view, directions_.data(), ChunkEdge{});
+}
+
+}  // namespace pelorine

@@ -1,0 +1,72 @@
+// One sweep of the fast aligner: up to kLanes sequences filled together against the
+// main profile, block by block as the memory plan says, then traced back from the
+// last block up. A block filled again from its checkpoint gives the same bytes, so
+// the walkers see the directions the whole table would have held.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "align/FastEngine.hpp"
+#include "align/FastTracebacks.hpp"
+
+namespace pelorine {
+
+// The bytes of one checkpoint: the M, V and H rows of every lane.
+std::uint64_t scoreRowBytes(int columns, int lanes);
+
+// Refuses, before anything is allocated, a buffer the address space cannot hold.
+void requireAddressable(std::uint64_t bytes);
+
+struct FastAligner::Sweep {
+  const PairScoreTable* table = nullptr;
+  FillKernel kernel = FillKernel::Scalar;  // resolved: never Auto
+  int rows = 0;
+  int columns = 0;
+  int laneCount = 0;
+  int stride = 1;
+  int lengths[kLanes] = {};
+  const std::int32_t* laneCodes[kLanes] = {};
+  GapPenalties penalties[kLanes] = {};
+  const std::int32_t* codes = nullptr;  // interleaved by stride
+  const std::int32_t* lookup = nullptr;  // buildLaneLookup's, for the AVX2 kernel
+  FillPlan plan{};
+  bool finiteScores = false;
+  RowView view{};
+  std::uint64_t endState[kLanes] = {};
+};
+
+template <class Walker>
+void FastAligner::sweepAndTrace(Sweep& sweep, Walker* walkers) {
+  const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
+  auto checkpoint = [&](int block) { return checkpoints_.data() + 3 * rowEntries * block; };
+  initialiseRowZero(sweep.view, sweep.columns, sweep.stride, sweep.penalties);
+  const int last = sweep.plan.blocks - 1;
+  for (int block = 0; block <= last; ++block) {
+    if (block < last) std::memcpy(checkpoint(block), sweep.view.M, 3 * rowEntries * sizeof(double));
+    fillBlock(sweep, block);
+  }
+  for (int k = 0; k < sweep.laneCount; ++k) {
+    const std::size_t end = static_cast<std::size_t>(sweep.lengths[k]) * sweep.stride + k;
+    sweep.endState[k] = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
+    walkers[k].i = sweep.rows;
+    walkers[k].j = sweep.lengths[k];
+    walkers[k].state = sweep.endState[k];
+  }
+  for (int block = last; block >= 0; --block) {
+    if (block < last) {
+      std::memcpy(sweep.view.M, checkpoint(block), 3 * rowEntries * sizeof(double));
+      fillBlock(sweep, block);
+    }
+    bool active = false;
+    for (int k = 0; k < sweep.laneCount; ++k) {
+      if (walkers[k].done) continue;
+      walkers[k].walk(DirectionCursor{directions_.data(), block * sweep.plan.blockRows, sweep.columns, sweep.stride, k});
+      active = active || !walkers[k].done;
+    }
+    if (!active) break;
+  }
+}
+
+}  // namespace pelorine

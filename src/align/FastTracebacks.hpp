@@ -1,0 +1,73 @@
+// The fast tracebacks: the walks of alignToProfile and fineTuneProfile over one
+// lane's direction bytes, resumable block by block, so that a sweep whose
+// directions are kept in blocks gives the same path as one kept whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "align/FastEngine.hpp"
+
+namespace pelorine {
+
+// Where lane k's direction byte of cell (i, j) sits in the block whose first stored
+// row is rowBase + 1.
+struct DirectionCursor {
+  const std::uint8_t* directions;
+  int rowBase;
+  int columns;
+  int stride;
+  int lane;
+  std::uint8_t at(int i, int j) const {
+    return directions[((static_cast<std::size_t>(i - rowBase - 1) * columns) + (j - 1)) * stride + lane];
+  }
+};
+
+// The traceback of alignToProfile, resumable block by block. walk() returns once
+// the lane is done or needs the rows above rowBase.
+struct AlignWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  bool insertion = false;
+  const std::int32_t* codes = nullptr;
+  const std::string* alphabet = nullptr;
+  std::string* reversed = nullptr;
+
+  void walk(const DirectionCursor& cursor);
+};
+
+// The traceback of fineTuneProfile: match steps fold the residue into the main
+// column at once; residues against gaps wait as pending columns. The fill never
+// reads the profile (its row constants were taken before), so blocks filled again
+// later give the same directions.
+struct FineTuneWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  Profile* P = nullptr;
+  const Profile* Q = nullptr;
+  int sequenceIndex = 0;
+  std::map<int, Column>* pending = nullptr;
+
+  void fold(int mainColumn, const Column& residue);
+
+  void walk(const DirectionCursor& cursor);
+};
+
+// One lane's fine-tuning traceback, recorded rather than applied, so that lanes
+// swept ahead of their turn can be folded in only once it is known that the
+// profile they were filled against still stands.
+struct RecordingWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  std::vector<FineTuneStep>* steps = nullptr;
+
+  void walk(const DirectionCursor& cursor);
+};
+
+}  // namespace pelorine

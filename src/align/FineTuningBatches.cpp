@@ -1,0 +1,91 @@
+// Fine-tuning with the fast fill: one sequence at a time, or a batch of lanes swept
+// against the profile as it stands, whose recorded tracebacks are folded in only
+// while no earlier sequence of the batch has changed the profile.
+#include <cassert>
+#include <map>
+
+#include "align/FastSweep.hpp"
+
+namespace pelorine {
+
+void FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
+                           int sequenceIndex) {
+  ownTable_.build(P, aligner.motifMatrix);
+  const LaneInput lane{&aligner, codes.data(), static_cast<int>(codes.size())};
+  Sweep sweep;
+  sweep.table = &ownTable_;
+  const FillKernel kept = kernel_;
+  kernel_ = FillKernel::Scalar;
+  prepare(sweep, &lane, 1);
+  kernel_ = kept;
+  std::map<int, Column> pending;
+  FineTuneWalker walker;
+  walker.P = &P;
+  walker.Q = &Q;
+  walker.sequenceIndex = sequenceIndex;
+  walker.pending = &pending;
+  sweepAndTrace(sweep, &walker);
+  // From the back, so the smaller positions stay valid.
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    P.columns.insert(P.columns.begin() + it->first, it->second);
+}
+
+int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count) {
+  assert(count >= 1 && count <= kLanes);
+  if (count == 1) {
+    fineTune(*inputs[0].aligner, P, *inputs[0].Q, *inputs[0].codes, inputs[0].sequenceIndex);
+    return 1;
+  }
+  ownTable_.build(P, inputs[0].aligner->motifMatrix);
+  LaneInput lanes[kLanes] = {};
+  for (int k = 0; k < count; ++k) {
+    assert(sameBits(inputs[k].aligner->motifMatrix, inputs[0].aligner->motifMatrix));
+    lanes[k] = LaneInput{inputs[k].aligner, inputs[k].codes->data(), static_cast<int>(inputs[k].codes->size())};
+  }
+  Sweep sweep;
+  sweep.table = &ownTable_;
+  const FillKernel kept = kernel_;
+  if (kernel_ == FillKernel::Scalar) kernel_ = FillKernel::Auto;
+  prepare(sweep, lanes, count);
+  kernel_ = kept;
+  RecordingWalker walkers[kLanes];
+  for (int k = 0; k < count; ++k) {
+    steps_[k].clear();
+    walkers[k].steps = &steps_[k];
+  }
+  sweepAndTrace(sweep, walkers);
+
+  for (int k = 0; k < count; ++k) {
+    const Profile& Q = *inputs[k].Q;
+    const int sequence = inputs[k].sequenceIndex;
+    bool changed = false;
+    std::map<int, Column> pending;
+    for (const FineTuneStep& step : steps_[k]) {
+      if (step.kind == FineTuneStep::Insertion) {
+        pending[step.i] = Q.columns[step.j];
+        changed = true;
+        continue;
+      }
+      for (const auto& [code, site] : Q.columns[step.j].sites) {
+        if (P.hasResidue(step.i, code)) {
+          if (!P.isSupporter(step.i, code, sequence)) {
+            P.addSupport(step.i, code, 1, sequence);
+            changed = true;
+          }
+        } else {
+          Site fresh;
+          fresh.weight = 1;
+          fresh.supporters[sequence] = 1;
+          P.columns[step.i].siteFor(code) = fresh;
+          changed = true;
+        }
+      }
+    }
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      P.columns.insert(P.columns.begin() + it->first, it->second);
+    if (changed) return k + 1;
+  }
+  return count;
+}
+
+}  // namespace pelorine

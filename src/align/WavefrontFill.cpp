@@ -1,0 +1,116 @@
+// The wavefront fill: one large sweep outside any parallel region is shared out
+// among threads by column chunks. Every cell is computed as the single-thread fill
+// computes it, from the same inputs, so the results are the same bits.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <omp.h>
+
+#include "align/FastSweep.hpp"
+
+namespace pelorine {
+
+int FastAligner::wavefrontChunks(const Sweep& sweep) const {
+  if (omp_in_parallel()) return 1;
+  const std::int64_t cells = static_cast<std::int64_t>(sweep.rows) * sweep.columns;
+  if (cells < wavefrontMinCells_) return 1;
+  int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+  // Chunks narrower than this spend more on handing rows over than on filling them.
+  constexpr int kMinChunkColumns = 128;
+  const int byWidth = wavefrontMinCells_ < kWavefrontMinCells ? sweep.columns : sweep.columns / kMinChunkColumns;
+  threads = std::min(threads, std::max(1, byWidth));
+  return std::max(1, threads);
+}
+
+namespace {
+
+// One chunk's count of finished rows, alone on its cache line.
+struct alignas(64) RowsDone {
+  std::atomic<int> rows{0};
+};
+
+}  // namespace
+
+// Chunk c owns sequence positions [bound(c), bound(c+1)) and fills them group of
+// rows by group of rows, each group once chunk c-1 has finished it: the chunk on the
+// left hands over, per row, the scores of its last entry (an edge), which stand in
+// for the boundary column. Each chunk rolls its own copy of its part of the rows,
+// so no two threads write one score; only the direction rows are shared, by
+// disjoint column ranges.
+void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) {
+  const int iBegin = block * sweep.plan.blockRows;
+  const int iEnd = std::min(sweep.rows, iBegin + sweep.plan.blockRows);
+  const int stride = sweep.stride;
+  const int columns = sweep.columns;
+  auto bound = [&](int c) { return static_cast<int>(static_cast<std::int64_t>(columns) * c / chunks); };
+  // Per chunk: three rows of (width + 1) entries, padded to whole cache lines.
+  auto padded = [](std::size_t doubles) { return (doubles + 7) / 8 * 8; };
+  std::vector<std::size_t> rowsAt(static_cast<std::size_t>(chunks) + 1, 0);
+  for (int c = 0; c < chunks; ++c) {
+    const std::size_t entries = static_cast<std::size_t>(bound(c + 1) - bound(c) + 1) * stride;
+    rowsAt[c + 1] = rowsAt[c] + 3 * padded(entries);
+  }
+  const std::size_t edgeDoubles = padded(static_cast<std::size_t>(iEnd - iBegin) * 3 * stride);
+  double* chunkRows = chunkRows_.reserve(rowsAt[chunks] + 8);
+  double* edges = edges_.reserve(edgeDoubles * (chunks - 1) + 8);
+  std::vector<RowsDone> done(static_cast<std::size_t>(chunks));
+  const std::size_t pitch = static_cast<std::size_t>(columns) * stride;
+  std::uint8_t* directions = directions_.data();
+  const int groupRows = std::max(1, wavefrontGroupRows_);
+
+#pragma omp parallel num_threads(chunks)
+  {
+    // A team smaller than asked for takes the chunks in turns; every chunk waits
+    // only on chunks to its left, which are taken no later, so none waits forever.
+    const int team = omp_get_num_threads();
+    auto rowsOf = [&](int c) {
+      const std::size_t rowStride = (rowsAt[c + 1] - rowsAt[c]) / 3;
+      double* own = chunkRows + rowsAt[c];
+      return RowView{own, own + rowStride, own + 2 * rowStride};
+    };
+    auto entriesOf = [&](int c) { return static_cast<std::size_t>(bound(c + 1) - bound(c) + 1) * stride; };
+    // Every chunk takes its starting rows before any chunk gives back its last ones.
+    for (int c = omp_get_thread_num(); c < chunks; c += team) {
+      const RowView rows = rowsOf(c);
+      const std::size_t from = static_cast<std::size_t>(bound(c)) * stride;
+      std::memcpy(rows.M, sweep.view.M + from, entriesOf(c) * sizeof(double));
+      std::memcpy(rows.V, sweep.view.V + from, entriesOf(c) * sizeof(double));
+      std::memcpy(rows.H, sweep.view.H + from, entriesOf(c) * sizeof(double));
+    }
+#pragma omp barrier
+    for (int c = omp_get_thread_num(); c < chunks; c += team) {
+      const int first = bound(c), last = bound(c + 1);
+      const std::size_t entries = entriesOf(c);
+      const RowView rows = rowsOf(c);
+      const std::size_t from = static_cast<std::size_t>(first) * stride;
+      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
+        const int r1 = std::min(iEnd, r0 + groupRows);
+        const std::size_t edgeAt = static_cast<std::size_t>(r0 - iBegin) * 3 * stride;
+        ChunkEdge edge;
+        edge.pitch = pitch;
+        if (c > 0) {
+          edge.in = edges + edgeDoubles * (c - 1) + edgeAt;
+          int spins = 0;
+          while (done[c - 1].rows.load(std::memory_order_acquire) < r1) {
+            if (++spins > 256) std::this_thread::yield();
+          }
+        }
+        if (c + 1 < chunks) edge.out = edges + edgeDoubles * c + edgeAt;
+        fillRange(sweep, r0, r1, first, last, rows,
+                  directions + static_cast<std::size_t>(r0 - iBegin) * pitch + from, edge);
+        done[c].rows.store(r1, std::memory_order_release);
+      }
+      // The rows of the block's end go back to the sweep's rows (for the end state
+      // and the checkpoints); the left entry belongs to the chunk on the left.
+      const std::size_t keep = c == 0 ? 0 : static_cast<std::size_t>(stride);
+      std::memcpy(sweep.view.M + from + keep, rows.M + keep, (entries - keep) * sizeof(double));
+      std::memcpy(sweep.view.V + from + keep, rows.V + keep, (entries - keep) * sizeof(double));
+      std::memcpy(sweep.view.H + from + keep, rows.H + keep, (entries - keep) * sizeof(double));
+    }
+  }
+}
+
+}  // namespace pelorine
