@@ -70,4 +70,20 @@ class CoutCapture {
   std::streambuf* previous_;
 };
 
+// Same columns, codes, weights and supporters.
+inline bool sameProfile(const Profile& a, const Profile& b) {
+  if (a.columns.size() != b.columns.size()) return false;
+  for (std::size_t c = 0; c < a.columns.size(); ++c) {
+    const auto& x = a.columns[c].sites;
+    const auto& y = b.columns[c].sites;
+    if (x.size() != y.size()) return false;
+    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+      if (i->first != j->first || i->second.weight != j->second.weight ||
+          i->second.supporters != j->second.supporters)
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace pelorine::testing

@@ -85,19 +85,6 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   return result;
 }
 
-bool sameProfile(const Profile& a, const Profile& b) {
-  if (a.columns.size() != b.columns.size()) return false;
-  for (std::size_t c = 0; c < a.columns.size(); ++c) {
-    const auto& x = a.columns[c].sites;
-    const auto& y = b.columns[c].sites;
-    if (x.size() != y.size()) return false;
-    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
-      if (i->first != j->first || i->second.weight != j->second.weight || i->second.supporters != j->second.supporters)
-        return false;
-  }
-  return true;
-}
-
 struct DataCase {
   std::uint32_t seed;
   int count;
@@ -122,7 +109,7 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
   for (int threads : {1, 4}) {
     const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices);
     EXPECT_EQ(fast.texts, reference.texts) << threads << " threads";
-    EXPECT_TRUE(sameProfile(fast.profile, reference.profile)) << threads << " threads";
+    EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile)) << threads << " threads";
     EXPECT_EQ(fast.stepNumber, reference.stepNumber) << threads << " threads";
     if (threads == 1) {
       EXPECT_EQ(fast.output, reference.output);

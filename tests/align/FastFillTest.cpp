@@ -120,21 +120,6 @@ Profile profileOfCodes(const std::vector<std::int32_t>& codes, int k) {
   return Q;
 }
 
-bool sameProfile(const Profile& a, const Profile& b) {
-  if (a.columns.size() != b.columns.size()) return false;
-  for (std::size_t c = 0; c < a.columns.size(); ++c) {
-    const auto& x = a.columns[c].sites;
-    const auto& y = b.columns[c].sites;
-    if (x.size() != y.size()) return false;
-    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
-      if (i->first != j->first || i->second.weight != j->second.weight ||
-          i->second.supporters != j->second.supporters)
-        return false;
-    }
-  }
-  return true;
-}
-
 struct KernelCase {
   FillKernel kernel;
   const char* name;
@@ -260,7 +245,8 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
         aligner.fineTune(sequenceAligner, fast, Q, codes, k);
-        ASSERT_TRUE(sameProfile(fast, reference)) << "blocks of " << blockRows << ", round " << round << ", k " << k;
+        ASSERT_TRUE(testing::sameProfile(fast, reference))
+            << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
     }
   }
@@ -318,7 +304,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
         sweptAhead += done - 1;
         a += done;
       }
-      ASSERT_TRUE(sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+      ASSERT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
     }
   }
   EXPECT_GT(sweptAhead, 10);
