@@ -64,14 +64,18 @@ void FineTuneWalker::fold(int mainColumn, const Column& residue) {
   }
 }
 
-void FineTuneWalker::walk(const DirectionCursor& cursor) {
+namespace {
+
+// The path of fineTuneProfile's traceback, in its order of tests; what a step does
+// to the profile is the caller's. Returns true once the corner is reached, false
+// when the walk needs the rows above the cursor's block.
+template <typename InsertAt, typename MatchAt>
+bool walkFineTuningPath(int& i, int& j, std::uint64_t& state, const DirectionCursor& cursor, InsertAt insertAt,
+                        MatchAt matchAt) {
   for (;;) {
-    if (i == 0 && j == 0) {
-      done = true;
-      return;
-    }
+    if (i == 0 && j == 0) return true;
     if (i == 0) {
-      (*pending)[0] = Q->columns[j - 1];
+      insertAt(0, j - 1);
       --j;
       continue;
     }
@@ -79,17 +83,17 @@ void FineTuneWalker::walk(const DirectionCursor& cursor) {
       i = 0;  // vertical steps only, which leave the profile alone
       continue;
     }
-    if (i == cursor.rowBase) return;
+    if (i == cursor.rowBase) return false;
     const std::uint8_t cell = cursor.at(i, j);
     if (state == kVerticalGap) {
       state = direction::verticalFrom(cell);
       --i;
     } else if (state == kHorizontalGap) {
-      (*pending)[i] = Q->columns[j - 1];
+      insertAt(i, j - 1);
       state = direction::horizontalFrom(cell);
       --j;
     } else if (state == kMatch) {
-      fold(i - 1, Q->columns[j - 1]);
+      matchAt(i - 1, j - 1);
       state = direction::matchFrom(cell);
       --i;
       --j;
@@ -99,39 +103,19 @@ void FineTuneWalker::walk(const DirectionCursor& cursor) {
   }
 }
 
+}  // namespace
+
+void FineTuneWalker::walk(const DirectionCursor& cursor) {
+  done = walkFineTuningPath(
+      i, j, state, cursor, [this](int position, int residue) { (*pending)[position] = Q->columns[residue]; },
+      [this](int mainColumn, int residue) { fold(mainColumn, Q->columns[residue]); });
+}
+
 void RecordingWalker::walk(const DirectionCursor& cursor) {
-  for (;;) {
-    if (i == 0 && j == 0) {
-      done = true;
-      return;
-    }
-    if (i == 0) {
-      steps->push_back({FineTuneStep::Insertion, 0, j - 1});
-      --j;
-      continue;
-    }
-    if (j == 0) {
-      i = 0;
-      continue;
-    }
-    if (i == cursor.rowBase) return;
-    const std::uint8_t cell = cursor.at(i, j);
-    if (state == kVerticalGap) {
-      state = direction::verticalFrom(cell);
-      --i;
-    } else if (state == kHorizontalGap) {
-      steps->push_back({FineTuneStep::Insertion, i, j - 1});
-      state = direction::horizontalFrom(cell);
-      --j;
-    } else if (state == kMatch) {
-      steps->push_back({FineTuneStep::Match, i - 1, j - 1});
-      state = direction::matchFrom(cell);
-      --i;
-      --j;
-    } else {
-      unknownDirection();
-    }
-  }
+  done = walkFineTuningPath(
+      i, j, state, cursor,
+      [this](int position, int residue) { steps->push_back({FineTuneStep::Insertion, position, residue}); },
+      [this](int mainColumn, int residue) { steps->push_back({FineTuneStep::Match, mainColumn, residue}); });
 }
 
 }  // namespace pelorine
