@@ -250,17 +250,14 @@ void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes,
   }
 }
 
-void buildLaneLookup(const std::int32_t* codes, int columns, std::int32_t* lookup) {
+void buildLaneLookup(const std::int32_t* codes, int columns, int codeCount, std::int32_t* lookup) {
   static_assert(kLanes % 4 == 0, "whole AVX2 registers of lanes");
   for (int j = 0; j < columns; ++j) {
     for (int q = 0; q < kLanes / 4; ++q) {
+      const std::int32_t* c = codes + static_cast<std::size_t>(j) * kLanes + 4 * q;
       std::int32_t* out = lookup + (static_cast<std::size_t>(j) * (kLanes / 4) + q) * kLookupInts;
-      for (int k = 0; k < 4; ++k) {
-        const std::int32_t code = codes[static_cast<std::size_t>(j) * kLanes + 4 * q + k];
-        out[2 * k] = 2 * (code & 3);
-        out[2 * k + 1] = 2 * (code & 3) + 1;
-        out[8 + 2 * k] = out[8 + 2 * k + 1] = code >= 4 ? -1 : 0;
-      }
+      out[0] = kComboDoubles * (c[0] * codeCount + c[1]);
+      out[1] = kComboDoubles * (c[2] * codeCount + c[3]);
     }
   }
 }

@@ -110,17 +110,19 @@ void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int
 void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
                          const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
                          std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
-// lookup: for tables of at most 8 codes, kLookupInts ints per column made by
-// buildLaneLookup (the kernel then selects by permutes), else nullptr (gathers).
+// lookup: for tables of at most kComboCodes codes, kLookupInts ints per column and
+// group of four lanes made by buildLaneLookup, else nullptr (the kernel gathers).
 void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
                        int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
                        std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
 
-// Per column and group of four lanes of codes c_k: the dword permute index
-// (2(c&3), 2(c&3)+1) of each lane, then each lane's "c >= 4" flag as two dwords of
-// all ones or zeros: kLookupInts ints per group, kLanes / 4 groups per column.
-constexpr int kLookupInts = 16;
-void buildLaneLookup(const std::int32_t* codes, int columns, std::int32_t* lookup);
+// The AVX2 kernel looks up two lanes at once in a per-row table of code pairs, each
+// entry {s(a), s(b), r x s(a), r x s(b)}. Per column and group of four lanes of codes
+// c0..c3, lookup holds the offsets (in doubles) of the entries (c0, c1) and (c2, c3).
+constexpr int kComboCodes = 8;
+constexpr int kComboDoubles = 4;
+constexpr int kLookupInts = 2;
+void buildLaneLookup(const std::int32_t* codes, int columns, int codeCount, std::int32_t* lookup);
 
 // Whether the AVX2 lanes kernel was built, and whether it can run here.
 bool avx2KernelBuilt();

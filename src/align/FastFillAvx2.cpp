@@ -56,9 +56,11 @@ bool avx2KernelBuilt() { return true; }
 // The same recurrence as the scalar rollRow, four lanes in one register per score.
 // The loops over groups of four lanes are written for any multiple of four lanes;
 // with kLanes at four there is one group.
-// kPermute: at most 8 codes (the nucleotide alphabets), looked up by permutes;
-// otherwise (the protein alphabet) by gathers.
-template <bool kPermute>
+// kCombos: at most kComboCodes codes (the nucleotide alphabets). Each row then
+// gets a small table of every pair of codes with their two pair scores and two
+// terms, so that two loads give the four lanes' s and r x s: cheaper than permutes
+// or gathers. Otherwise (the protein alphabet) gathers.
+template <bool kCombos>
 void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup, int columns,
               const GapPenalties* penalties, int iBegin, int iEnd, RowView rows, std::uint8_t* directions,
               bool finiteScores, const ChunkEdge& edge) {
@@ -76,6 +78,8 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
     quad[q].TGEP = lanesOf(p, &GapPenalties::TGEP);
   }
   const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const int codeCount = table.codeCount();
+  alignas(32) double combos[kComboCodes * kComboCodes * kComboDoubles];
   double* M = rows.M;
   double* V = rows.V;
   double* H = rows.H;
@@ -85,10 +89,17 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
     const bool rowIsFinite = finiteScores && table.finiteRow(i);
     const double* pair = table.pair(i);
     const double* term = table.term(i);
-    const __m256i pairLow = _mm256_castpd_si256(_mm256_loadu_pd(pair));
-    const __m256i pairHigh = _mm256_castpd_si256(_mm256_loadu_pd(pair + 4));
-    const __m256i termLow = _mm256_castpd_si256(_mm256_loadu_pd(term));
-    const __m256i termHigh = _mm256_castpd_si256(_mm256_loadu_pd(term + 4));
+    if constexpr (kCombos) {
+      for (int first = 0; first < codeCount; ++first) {
+        for (int second = 0; second < codeCount; ++second) {
+          double* entry = combos + kComboDoubles * (first * codeCount + second);
+          entry[0] = pair[first];
+          entry[1] = pair[second];
+          entry[2] = term[first];
+          entry[3] = term[second];
+        }
+      }
+    }
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
     const std::size_t edgeAt = static_cast<std::size_t>(i - iBegin) * 3 * kLanes;
     for (int q = 0; q < kQuads; ++q) {
@@ -119,15 +130,12 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
         Quad& x = quad[q];
         const std::size_t at = static_cast<std::size_t>(j) * kLanes + 4 * q;
         __m256d s, rs;
-        if constexpr (kPermute) {
-          // Codes 0-3 pick from the low four entries of the row, 4-7 from the high four.
+        if constexpr (kCombos) {
           const std::int32_t* entry = lookup + (static_cast<std::size_t>(j) * kQuads + q) * kLookupInts;
-          const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entry));
-          const __m256d high = _mm256_loadu_pd(reinterpret_cast<const double*>(entry + 8));
-          s = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_permutevar8x32_epi32(pairLow, index)),
-                               _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(pairHigh, index)), high);
-          rs = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_permutevar8x32_epi32(termLow, index)),
-                                _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(termHigh, index)), high);
+          const double* low = combos + entry[0];
+          const double* high = combos + entry[1];
+          s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low)), _mm_load_pd(high), 1);
+          rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low + 2)), _mm_load_pd(high + 2), 1);
         } else {
           const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at));
           s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pair, code, allLanes, 8);
@@ -153,16 +161,18 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
         const __m256d a = _mm256_add_pd(x.diagM, s);
         const __m256d b = _mm256_add_pd(x.diagV, s);
         const __m256d c = _mm256_add_pd(x.diagH, s);
-        const __m256d fromMatch = _mm256_and_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ), _mm256_cmp_pd(a, c, _CMP_GE_OQ));
-        __m256d fromVertical, m;
+        // The direction words take "from vertical" as "vertical unless from match".
+        __m256d fromMatch, fromVertical, m;
         if (finiteRow) {
-          // Without NaN, "not from match and b >= c" implies b >= a, and the maxima
-          // below give the values the comparisons choose, ties and signed zeros alike.
-          fromVertical = _mm256_andnot_pd(fromMatch, _mm256_cmp_pd(b, c, _CMP_GE_OQ));
+          // Without NaN the maxima give the values the comparisons choose, ties and
+          // signed zeros alike (the second operand wins a tie), a >= m says a >= b and
+          // a >= c, and "not from match and b >= c" implies b >= a.
           m = _mm256_max_pd(_mm256_max_pd(c, b), a);
+          fromMatch = _mm256_cmp_pd(a, m, _CMP_GE_OQ);
+          fromVertical = _mm256_cmp_pd(b, c, _CMP_GE_OQ);
         } else {
-          fromVertical = _mm256_andnot_pd(
-              fromMatch, _mm256_and_pd(_mm256_cmp_pd(b, a, _CMP_GE_OQ), _mm256_cmp_pd(b, c, _CMP_GE_OQ)));
+          fromMatch = _mm256_and_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ), _mm256_cmp_pd(a, c, _CMP_GE_OQ));
+          fromVertical = _mm256_and_pd(_mm256_cmp_pd(b, a, _CMP_GE_OQ), _mm256_cmp_pd(b, c, _CMP_GE_OQ));
           m = _mm256_blendv_pd(_mm256_blendv_pd(c, b, fromVertical), a, fromMatch);
         }
 
@@ -197,7 +207,7 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
 void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
                        int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
                        std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
-  if (lookup != nullptr && table.codeCount() <= 8) {
+  if (lookup != nullptr && table.codeCount() <= kComboCodes) {
     avx2Rows<true>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
   } else {
     avx2Rows<false>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);

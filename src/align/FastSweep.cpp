@@ -40,9 +40,9 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
       if (k >= laneCount) sweep.penalties[k] = sweep.penalties[0];
     }
     sweep.codes = codes;
-    if (kernel == FillKernel::Avx2Lanes && sweep.table->codeCount() <= 8) {
+    if (kernel == FillKernel::Avx2Lanes && sweep.table->codeCount() <= kComboCodes) {
       std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * (kLanes / 4) * kLookupInts);
-      buildLaneLookup(codes, sweep.columns, lookup);
+      buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
       sweep.lookup = lookup;
     }
   }
