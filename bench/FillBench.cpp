@@ -83,7 +83,7 @@ void ReferenceFill(benchmark::State& state) {
 }
 
 void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
-  if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) {
+  if ((kernel == FillKernel::Avx2Lanes || kernel == FillKernel::Avx2Skewed) && !processorHasAvx2()) {
     state.SkipWithError("no AVX2 on this processor");
     return;
   }
@@ -165,6 +165,8 @@ void LongAlignment(benchmark::State& state) {
 }
 void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::ScalarLanes, kLanes); }
 void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }
+// One sequence in the four lanes by column chunks.
+void FastAvx2Skewed(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Skewed, 1); }
 
 // The row constants of one pass (or of one fine-tuning step).
 void PairScoreTableBuild(benchmark::State& state) {
@@ -228,6 +230,7 @@ BENCHMARK(ReferenceFill)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalar)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalarLanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastAvx2Lanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastAvx2Skewed)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 // Arguments: threads, rows handed over at a time (0: the engine's figure).
 BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();

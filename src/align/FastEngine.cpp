@@ -40,7 +40,7 @@ std::size_t FastAligner::bytesHeld() const {
 
 void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
                              std::string* const* texts, bool* needsInsertion, const std::string& alphabet) {
-  if (kernel_ == FillKernel::Scalar && laneCount > 1) {
+  if ((kernel_ == FillKernel::Scalar || kernel_ == FillKernel::Avx2Skewed) && laneCount > 1) {
     for (int k = 0; k < laneCount; ++k) alignBatch(table, lanes + k, 1, texts + k, needsInsertion + k, alphabet);
     return;
   }
@@ -81,18 +81,18 @@ std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScore
   }
   directionBudget_ = keptBudget;
   blockRowsForTesting_ = keptBlockRows;
-  initialiseRowZero(sweep.view, sweep.columns, sweep.stride, sweep.penalties);
+  sweep.initialiseRows();
   fillBlock(sweep, 0);
   std::vector<ExpandedLane> result(laneCount);
   for (int k = 0; k < laneCount; ++k) {
-    const std::size_t end = static_cast<std::size_t>(sweep.lengths[k]) * sweep.stride + k;
+    const std::size_t end = sweep.endEntry(k);
     ExpandedLane& out = result[k];
     out.endState = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
     const int n = sweep.rows, m = sweep.lengths[k];
     out.DM.assign(n + 1, std::vector<std::uint64_t>(m + 1, 0));
     out.DV = out.DM;
     out.DH = out.DM;
-    const DirectionCursor cursor{directions_.data(), 0, sweep.columns, sweep.stride, k};
+    const DirectionCursor cursor = sweep.cursor(directions_.data(), 0, k);
     for (int i = 0; i <= n; ++i) {
       for (int j = 0; j <= m; ++j) {
         if (i == 0 && j == 0) continue;

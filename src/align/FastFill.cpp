@@ -117,6 +117,22 @@ void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalt
   }
 }
 
+void initialiseSkewedRowZero(RowView rows, int width, const GapPenalties& penalties, int firstLane) {
+  // The boundary row along the whole sequence, accumulated as initialiseRowZero
+  // does; entry 0 of lane k repeats the last entry of lane k-1.
+  double value = 0.0;
+  for (int position = 0; position <= kLanes * width; ++position) {
+    if (position == 1) value = penalties.TGOP;
+    if (position > 1) value = value + penalties.TGEP;
+    for (int k = firstLane; k < kLanes; ++k) {
+      const int entry = position - k * width;
+      if (entry < 0 || entry > width) continue;
+      const std::size_t at = static_cast<std::size_t>(entry) * kLanes + k;
+      rows.M[at] = rows.V[at] = rows.H[at] = value;
+    }
+  }
+}
+
 namespace {
 
 // x when take, else y, without a branch: the choices follow the data and would

@@ -116,6 +116,26 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, c
                        int columns, const GapPenalties* penalties, int iBegin, int iEnd, RowView rows,
                        std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
 
+// One sequence alone in all four lanes: its positions cut into kLanes chunks of
+// width entries, chunk k in lane k (codes and lookup interleaved as for four
+// sequences). At sweep row t lane k fills main row t - k, so the left edge of its
+// row is the last entry of lane k-1, filled one sweep row before; lane 0's is the
+// boundary column. Sweep rows run from 0 to table.rows() + kLanes - 2. A lane
+// outside its rows computes values nothing reads, except before its first row,
+// where its entries are put back to row 0. The directions of sweep row t come at
+// (t - tBegin) * width * kLanes: entry e of lane k at e * kLanes + k.
+void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup, int width,
+                        const GapPenalties& penalties, int tBegin, int tEnd, RowView rows, std::uint8_t* directions,
+                        bool finiteScores);
+
+// Row 0 of a skewed sweep for lanes firstLane .. kLanes-1: entry e of lane k holds
+// the boundary row at sequence position k * width + e.
+void initialiseSkewedRowZero(RowView rows, int width, const GapPenalties& penalties, int firstLane = 0);
+
+// The shortest sequence the skewed kernel takes: its last position must fall in
+// the last lane.
+constexpr int kSkewMinLength = 64;
+
 // The AVX2 kernel looks up two lanes at once in a per-row table of code pairs, each
 // entry {s(a), s(b), r x s(a), r x s(b)}. Per column and group of four lanes of codes
 // c0..c3, lookup holds the offsets (in doubles) of the entries (c0, c1) and (c2, c3).

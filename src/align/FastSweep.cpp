@@ -19,15 +19,45 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   }
   // The side buffers below take fewer bytes per sequence position than this.
   requireAddressable(scoreRowBytes(sweep.columns, kLanes) * 2);
+  // A lone sequence fills all four AVX2 lanes by chunks where its length and the
+  // alphabet allow; otherwise it takes the scalar kernel.
+  const bool skewFits = laneCount == 1 && processorHasAvx2() && sweep.table->codeCount() <= kComboCodes &&
+                        lanes[0].length >= kSkewMinLength;
   FillKernel kernel = kernel_;
-  if (kernel == FillKernel::Auto)
+  if (kernel == FillKernel::Auto) {
+    if (laneCount == 1)
+      kernel = skewFits ? FillKernel::Avx2Skewed : FillKernel::Scalar;
+    else
+      kernel = processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes;
+  }
+  if (kernel == FillKernel::Avx2Skewed && !skewFits)
     kernel = laneCount == 1 ? FillKernel::Scalar : (processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes);
   if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) kernel = FillKernel::ScalarLanes;
   assert(kernel != FillKernel::Scalar || laneCount == 1);
   sweep.kernel = kernel;
   sweep.stride = kernel == FillKernel::Scalar ? 1 : kLanes;
+  sweep.fillRows = sweep.rows;
+  sweep.skewWidth = 0;
 
-  if (sweep.stride == 1) {
+  if (kernel == FillKernel::Avx2Skewed) {
+    // Chunks of equal width, the last one padded past the sequence's end with code
+    // 0 (entries to the right of the last cell, never read back).
+    const int width = (lanes[0].length + kLanes - 1) / kLanes;
+    sweep.skewWidth = width;
+    sweep.columns = width;
+    sweep.fillRows = sweep.rows + kLanes - 1;
+    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(width) * kLanes);
+    for (int k = 0; k < kLanes; ++k) {
+      for (int e = 0; e < width; ++e) {
+        const int position = k * width + e;
+        codes[static_cast<std::size_t>(e) * kLanes + k] = position < lanes[0].length ? lanes[0].codes[position] : 0;
+      }
+    }
+    sweep.codes = codes;
+    std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(width) * kLookupInts);
+    buildLaneLookup(codes, width, sweep.table->codeCount(), lookup);
+    sweep.lookup = lookup;
+  } else if (sweep.stride == 1) {
     sweep.codes = lanes[0].codes;
   } else {
     // Lanes past their sequence's end score code 0 and are never read back; idle
@@ -52,11 +82,12 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
       assert(lanes[k].codes[j] >= 0 && lanes[k].codes[j] < sweep.table->codeCount());
 #endif
 
-  sweep.finiteScores = scoresStayFinite(*sweep.table, sweep.penalties, kLanes, sweep.columns);
-  sweep.plan = planFill(sweep.rows, sweep.columns, sweep.stride, directionBudget_);
-  if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.rows) {
+  sweep.finiteScores = scoresStayFinite(*sweep.table, sweep.penalties, sweep.skewWidth > 0 ? 1 : kLanes,
+                                        sweep.skewWidth > 0 ? kLanes * sweep.columns : sweep.columns);
+  sweep.plan = planFill(sweep.fillRows, sweep.columns, sweep.stride, directionBudget_);
+  if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.fillRows) {
     sweep.plan.blockRows = blockRowsForTesting_;
-    sweep.plan.blocks = (sweep.rows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
+    sweep.plan.blocks = (sweep.fillRows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
     sweep.plan.directionBytes =
         static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride) * blockRowsForTesting_;
   }
@@ -93,12 +124,17 @@ void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryB
                         sweep.finiteScores, edge);
       break;
     }
+    case FillKernel::Avx2Skewed:
+      assert(entryBegin == 0 && entryEnd == sweep.columns && edge.in == nullptr && edge.out == nullptr);
+      fillRowsAvx2Skewed(*sweep.table, sweep.lookup, sweep.columns, sweep.penalties[0], iBegin, iEnd, rows,
+                         directions, sweep.finiteScores);
+      break;
   }
 }
 
 void FastAligner::fillBlock(const Sweep& sweep, int block) {
   const int iBegin = block * sweep.plan.blockRows;
-  const int iEnd = std::min(sweep.rows, iBegin + sweep.plan.blockRows);
+  const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
   const int chunks = wavefrontChunks(sweep);
   if (chunks > 1) {
     fillBlockWavefront(sweep, block, chunks);

@@ -22,8 +22,10 @@ void requireAddressable(std::uint64_t bytes);
 struct FastAligner::Sweep {
   const PairScoreTable* table = nullptr;
   FillKernel kernel = FillKernel::Scalar;  // resolved: never Auto
-  int rows = 0;
-  int columns = 0;
+  int rows = 0;      // main-profile rows
+  int fillRows = 0;  // rows the kernel fills: rows, or rows + kLanes - 1 when skewed
+  int columns = 0;   // entries per lane of a row
+  int skewWidth = 0;  // the chunk width of a skewed sweep, else 0
   int laneCount = 0;
   int stride = 1;
   int lengths[kLanes] = {};
@@ -35,20 +37,37 @@ struct FastAligner::Sweep {
   bool finiteScores = false;
   RowView view{};
   std::uint64_t endState[kLanes] = {};
+
+  void initialiseRows() const {
+    if (skewWidth > 0)
+      initialiseSkewedRowZero(view, skewWidth, penalties[0]);
+    else
+      initialiseRowZero(view, columns, stride, penalties);
+  }
+
+  // Where lane k's last cell sits in the rows once the fill is done: a skewed
+  // sweep ends with its last lane on the last main row.
+  std::size_t endEntry(int k) const {
+    if (skewWidth == 0) return static_cast<std::size_t>(lengths[k]) * stride + k;
+    return static_cast<std::size_t>(lengths[0] - (kLanes - 1) * skewWidth) * kLanes + (kLanes - 1);
+  }
+  DirectionCursor cursor(const std::uint8_t* directions, int block, int k) const {
+    return DirectionCursor{directions, block * plan.blockRows, columns, stride, k, skewWidth};
+  }
 };
 
 template <class Walker>
 void FastAligner::sweepAndTrace(Sweep& sweep, Walker* walkers) {
   const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
   auto checkpoint = [&](int block) { return checkpoints_.data() + 3 * rowEntries * block; };
-  initialiseRowZero(sweep.view, sweep.columns, sweep.stride, sweep.penalties);
+  sweep.initialiseRows();
   const int last = sweep.plan.blocks - 1;
   for (int block = 0; block <= last; ++block) {
     if (block < last) std::memcpy(checkpoint(block), sweep.view.M, 3 * rowEntries * sizeof(double));
     fillBlock(sweep, block);
   }
   for (int k = 0; k < sweep.laneCount; ++k) {
-    const std::size_t end = static_cast<std::size_t>(sweep.lengths[k]) * sweep.stride + k;
+    const std::size_t end = sweep.endEntry(k);
     sweep.endState[k] = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
     walkers[k].i = sweep.rows;
     walkers[k].j = sweep.lengths[k];
@@ -62,7 +81,7 @@ void FastAligner::sweepAndTrace(Sweep& sweep, Walker* walkers) {
     bool active = false;
     for (int k = 0; k < sweep.laneCount; ++k) {
       if (walkers[k].done) continue;
-      walkers[k].walk(DirectionCursor{directions_.data(), block * sweep.plan.blockRows, sweep.columns, sweep.stride, k});
+      walkers[k].walk(sweep.cursor(directions_.data(), block, k));
       active = active || !walkers[k].done;
     }
     if (!active) break;

@@ -25,7 +25,7 @@ void AlignWalker::walk(const DirectionCursor& cursor) {
       i = 0;
       continue;
     }
-    if (i == cursor.rowBase) return;
+    if (!cursor.holds(i, j)) return;
     const std::uint8_t cell = cursor.at(i, j);
     if (state == kVerticalGap) {
       reversed->push_back('-');
@@ -83,7 +83,7 @@ bool walkFineTuningPath(int& i, int& j, std::uint64_t& state, const DirectionCur
       i = 0;  // vertical steps only, which leave the profile alone
       continue;
     }
-    if (i == cursor.rowBase) return false;
+    if (!cursor.holds(i, j)) return false;
     const std::uint8_t cell = cursor.at(i, j);
     if (state == kVerticalGap) {
       state = direction::verticalFrom(cell);

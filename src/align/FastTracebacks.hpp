@@ -13,17 +13,29 @@
 
 namespace pelorine {
 
-// Where lane k's direction byte of cell (i, j) sits in the block whose first stored
-// row is rowBase + 1.
+// Where lane k's direction byte of cell (i, j) sits in the block whose first filled
+// row is rowBase. In a skewed sweep (skewWidth > 0) position j - 1 lies in the lane
+// of its chunk, whose row i - 1 was filled at row i - 1 + lane; the walks move to
+// earlier filled rows only, so a block is left for good.
 struct DirectionCursor {
   const std::uint8_t* directions;
   int rowBase;
   int columns;
   int stride;
   int lane;
+  int skewWidth = 0;
+
+  bool holds(int i, int j) const { return filledRow(i, j) >= rowBase; }
   std::uint8_t at(int i, int j) const {
-    return directions[((static_cast<std::size_t>(i - rowBase - 1) * columns) + (j - 1)) * stride + lane];
+    if (skewWidth == 0)
+      return directions[((static_cast<std::size_t>(i - rowBase - 1) * columns) + (j - 1)) * stride + lane];
+    const int chunk = (j - 1) / skewWidth;
+    const int entry = (j - 1) - chunk * skewWidth;
+    return directions[((static_cast<std::size_t>(i - 1 + chunk - rowBase) * columns) + entry) * stride + chunk];
   }
+
+ private:
+  int filledRow(int i, int j) const { return skewWidth == 0 ? i - 1 : i - 1 + (j - 1) / skewWidth; }
 };
 
 // The traceback of alignToProfile, resumable block by block. walk() returns once

@@ -15,7 +15,8 @@ void FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, con
   Sweep sweep;
   sweep.table = &ownTable_;
   const FillKernel kept = kernel_;
-  kernel_ = FillKernel::Scalar;
+  // A lone sequence: the skewed kernel where it fits, else the scalar one.
+  if (kernel_ != FillKernel::Avx2Skewed) kernel_ = kernel_ == FillKernel::Auto ? FillKernel::Auto : FillKernel::Scalar;
   prepare(sweep, &lane, 1);
   kernel_ = kept;
   std::map<int, Column> pending;

@@ -14,7 +14,7 @@
 namespace pelorine {
 
 int FastAligner::wavefrontChunks(const Sweep& sweep) const {
-  if (omp_in_parallel()) return 1;
+  if (omp_in_parallel() || sweep.skewWidth > 0) return 1;
   const std::int64_t cells = static_cast<std::int64_t>(sweep.rows) * sweep.columns;
   if (cells < wavefrontMinCells_) return 1;
   int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();

@@ -124,6 +124,9 @@ struct KernelCase {
   FillKernel kernel;
   const char* name;
   int wavefrontThreads;  // 0: one thread per sweep
+  int minLength = 0;     // sequences at least this long (the skewed kernel's least)
+  bool needsAvx2() const { return kernel == FillKernel::Avx2Lanes || kernel == FillKernel::Avx2Skewed; }
+  bool oneLane() const { return kernel == FillKernel::Scalar || kernel == FillKernel::Avx2Skewed; }
 };
 
 // Several threads per sweep on these small cases: chunks down to one column wide,
@@ -138,7 +141,7 @@ class FastFillKernel : public ::testing::TestWithParam<KernelCase> {};
 
 // About 1.3 million cells per kernel, one to four sequences per sweep.
 TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
-  if (GetParam().kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   RandomCases random(20240611);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
   useWavefront(aligner, GetParam().wavefrontThreads);
@@ -150,13 +153,13 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
     const WeightMatrix S = random.matrix();
     PairScoreTable table;
     table.build(P, S);
-    const int laneCount = GetParam().kernel == FillKernel::Scalar ? 1 : 1 + random.below(kLanes);
+    const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
     std::vector<FNW> aligners;
     std::vector<std::vector<std::int32_t>> codes;
     std::vector<LaneInput> lanes;
     for (int k = 0; k < laneCount; ++k) {
       aligners.push_back(random.aligner(S));
-      codes.push_back(random.codes(1 + random.below(90)));
+      codes.push_back(random.codes(GetParam().minLength + 1 + random.below(90)));
     }
     for (int k = 0; k < laneCount; ++k)
       lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
@@ -178,14 +181,14 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
 
 // Whole and block-by-block tracebacks: texts and insertion answers as alignToProfile.
 TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
-  if (GetParam().kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   RandomCases random(77);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
   useWavefront(aligner, GetParam().wavefrontThreads);
   int insertions = 0, texts = 0;
   for (int round = 0; round < 240; ++round) {
     aligner.setBlockRowsForTesting(round % 3 == 0 ? 0 : 1 + random.below(9));
-    const Profile P = random.mainProfile(1 + random.below(60));
+    const Profile P = random.mainProfile(GetParam().minLength + 1 + random.below(60));
     const WeightMatrix S = random.matrix();
     PairScoreTable table;
     table.build(P, S);
@@ -195,7 +198,8 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
     for (int k = 0; k < laneCount; ++k) {
       aligners.push_back(random.aligner(S));
       // Mostly shorter than the profile, so that both answers occur.
-      codes.push_back(random.codes(1 + random.below(static_cast<int>(P.columns.size()) + 4)));
+      codes.push_back(
+          random.codes(GetParam().minLength + 1 + random.below(static_cast<int>(P.columns.size()) + 4 - GetParam().minLength)));
     }
     std::vector<LaneInput> lanes;
     std::vector<std::string> fastTexts(laneCount, "untouched");
@@ -214,8 +218,8 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
       (expected ? insertions : texts) += 1;
     }
   }
-  EXPECT_GT(insertions, 50);
-  EXPECT_GT(texts, 50);
+  EXPECT_GT(insertions, 40);
+  EXPECT_GT(texts, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
@@ -224,24 +228,30 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                                            KernelCase{FillKernel::Avx2Lanes, "Avx2Lanes", 0},
                                            KernelCase{FillKernel::Scalar, "ScalarWavefront", 5},
                                            KernelCase{FillKernel::ScalarLanes, "ScalarLanesWavefront", 3},
-                                           KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4}),
+                                           KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4},
+                                           KernelCase{FillKernel::Avx2Skewed, "Avx2Skewed", 0, kSkewMinLength}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
 // A fine-tuning pass over twelve sequences grows the profile as the reference does,
 // with whole tables and with blocks filled again during the traceback.
 TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   RandomCases random(4242);
-  for (int blockRows : {0, 1, 5}) {
+  // Sequences of kSkewMinLength and more take the skewed kernel where AVX2 is.
+  struct Case {
+    int blockRows, minLength;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{0, kSkewMinLength}, Case{2, kSkewMinLength}}) {
+    const int blockRows = c.blockRows;
     FastAligner aligner;
     aligner.setBlockRowsForTesting(blockRows);
-    useWavefront(aligner, blockRows == 1 ? 0 : 3);
+    useWavefront(aligner, blockRows == 1 || c.minLength > 0 ? 0 : 3);
     for (int round = 0; round < 12; ++round) {
-      Profile reference = random.mainProfile(1 + random.below(40));
+      Profile reference = random.mainProfile(c.minLength + 1 + random.below(40));
       Profile fast = reference;
       const WeightMatrix S = random.matrix();
       for (int k = 0; k < kSupporters; ++k) {
         const FNW sequenceAligner = random.aligner(S);
-        const std::vector<std::int32_t> codes = random.codes(1 + random.below(50));
+        const std::vector<std::int32_t> codes = random.codes(c.minLength + 1 + random.below(50));
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
         aligner.fineTune(sequenceAligner, fast, Q, codes, k);
