@@ -137,6 +137,7 @@ void wavefront(benchmark::State& state, FillKernel kernel, int lanes) {
 }
 void WavefrontScalar(benchmark::State& state) { wavefront(state, FillKernel::Scalar, 1); }
 void WavefrontAvx2Lanes(benchmark::State& state) { wavefront(state, FillKernel::Avx2Lanes, kLanes); }
+void WavefrontAvx2Skewed(benchmark::State& state) { wavefront(state, FillKernel::Avx2Skewed, 1); }
 
 // A 30 kb sequence against a profile of 33 000 columns (a viral genome), T threads;
 // peak resident memory of the process, so run it alone (--benchmark_filter).
@@ -234,6 +235,7 @@ BENCHMARK(FastAvx2Skewed)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 // Arguments: threads, rows handed over at a time (0: the engine's figure).
 BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LongAlignment)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PairScoreTableBuild)->Arg(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AlignmentPass)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

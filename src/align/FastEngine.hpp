@@ -119,6 +119,8 @@ class FastAligner {
                  std::uint8_t* directions, const ChunkEdge& edge);
   int wavefrontChunks(const Sweep& sweep) const;
   void fillBlockWavefront(const Sweep& sweep, int block, int chunks);
+  int skewGroupsFor(int rows, int length) const;
+  void fillBlockSkewed(const Sweep& sweep, int block);
   template <class Walker>
   void sweepAndTrace(Sweep& sweep, Walker* walkers);
 
@@ -136,6 +138,7 @@ class FastAligner {
   ReusableBuffer<std::uint8_t> directions_;
   ReusableBuffer<std::int32_t> codes_;
   ReusableBuffer<std::int32_t> lookup_;
+  ReusableBuffer<double> boundary_;
   std::string reversed_[kLanes];
   std::vector<FineTuneStep> steps_[kLanes];
 };

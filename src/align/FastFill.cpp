@@ -117,18 +117,22 @@ void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalt
   }
 }
 
-void initialiseSkewedRowZero(RowView rows, int width, const GapPenalties& penalties, int firstLane) {
-  // The boundary row along the whole sequence, accumulated as initialiseRowZero
-  // does; entry 0 of lane k repeats the last entry of lane k-1.
+void boundaryRow(const GapPenalties& penalties, int positions, double* boundary) {
   double value = 0.0;
-  for (int position = 0; position <= kLanes * width; ++position) {
+  for (int position = 0; position <= positions; ++position) {
     if (position == 1) value = penalties.TGOP;
     if (position > 1) value = value + penalties.TGEP;
-    for (int k = firstLane; k < kLanes; ++k) {
-      const int entry = position - k * width;
-      if (entry < 0 || entry > width) continue;
-      const std::size_t at = static_cast<std::size_t>(entry) * kLanes + k;
-      rows.M[at] = rows.V[at] = rows.H[at] = value;
+    boundary[position] = value;
+  }
+}
+
+void initialiseSkewedRowZero(RowView rows, int width, const double* boundary, int firstLane, int group) {
+  // Entry 0 of a lane repeats the last entry of the lane on its left.
+  for (int k = firstLane; k < kLanes; ++k) {
+    const double* values = boundary + static_cast<std::size_t>(kLanes * group + k) * width;
+    for (int e = 0; e <= width; ++e) {
+      const std::size_t at = static_cast<std::size_t>(e) * kLanes + k;
+      rows.M[at] = rows.V[at] = rows.H[at] = values[e];
     }
   }
 }

@@ -124,17 +124,37 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, c
 // outside its rows computes values nothing reads, except before its first row,
 // where its entries are put back to row 0. The directions of sweep row t come at
 // (t - tBegin) * width * kLanes: entry e of lane k at e * kLanes + k.
+//
+// Threads may share a skewed sweep, each filling one group of four lanes: group c
+// holds lanes 4c .. 4c+3 of all 4G, lane g on main row t - g at sweep row t, and
+// its lane 0 starts each row from lane 3 of group c-1 as that group left it one
+// sweep row before: in[3 s .. 3 s + 2] (M, V, H) after sweep row tBegin - 1 + s.
+// The group writes its own lane 3 to out likewise (slot 0 is the caller's).
+struct SkewGroup {
+  int index = 0;
+  const double* in = nullptr;   // nullptr: group 0, whose lane 0 has the boundary column
+  double* out = nullptr;        // nullptr: the last group
+  std::size_t pitch = 0;        // bytes of one direction row of the sweep; 0: width * kLanes
+};
+// boundary: the boundary row at every sequence position (boundaryRow).
 void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup, int width,
-                        const GapPenalties& penalties, int tBegin, int tEnd, RowView rows, std::uint8_t* directions,
-                        bool finiteScores);
+                        const GapPenalties& penalties, const double* boundary, int tBegin, int tEnd, RowView rows,
+                        std::uint8_t* directions, bool finiteScores, const SkewGroup& group = SkewGroup{});
 
-// Row 0 of a skewed sweep for lanes firstLane .. kLanes-1: entry e of lane k holds
-// the boundary row at sequence position k * width + e.
-void initialiseSkewedRowZero(RowView rows, int width, const GapPenalties& penalties, int firstLane = 0);
+// Row 0 along positions 0 .. positions, accumulated as initialiseRowZero does.
+void boundaryRow(const GapPenalties& penalties, int positions, double* boundary);
 
-// The shortest sequence the skewed kernel takes: its last position must fall in
-// the last lane.
+// Row 0 of group `group` of a skewed sweep, lanes firstLane .. kLanes-1: entry e of
+// lane k holds the boundary row at sequence position (4 group + k) width + e.
+void initialiseSkewedRowZero(RowView rows, int width, const double* boundary, int firstLane = 0, int group = 0);
+
+// The shortest sequence the skewed kernel takes, and the chunk width for a sweep of
+// `groups` groups, which holds only when the last position falls in the last lane.
 constexpr int kSkewMinLength = 64;
+inline int skewWidthFor(int length, int groups) { return (length + kLanes * groups - 1) / (kLanes * groups); }
+inline bool lastPositionInLastLane(int length, int groups) {
+  return static_cast<std::int64_t>(kLanes * groups - 1) * skewWidthFor(length, groups) < length;
+}
 
 // The AVX2 kernel looks up two lanes at once in a per-row table of code pairs, each
 // entry {s(a), s(b), r x s(a), r x s(b)}. Per column and group of four lanes of codes

@@ -239,17 +239,24 @@ void oneRow(const RowScores<kCombos>& scores, const LanePenalties& p, int i, con
   handOver(i, range.iBegin, last, edge);
 }
 
-// Sweep row t of a lone sequence in four column chunks: lane k on main row t - k.
+// Sweep row t of a lone sequence in column chunks: lane k of the group on main row
+// t - 4 group - k. fromLeft: lane 3 of the group on the left one sweep row before
+// (M, V, H), or nullptr for the boundary column.
 template <bool kFinite>
 void skewedRow(const RowScores<true>& scores, const LanePenalties& p, int t, int width, RowView rows,
-               std::uint8_t* directions) {
+               std::uint8_t* directions, const double* fromLeft) {
   const LaneScores diag = loadScores(rows, 0);
   // Lanes 1..3 start from the last entries lanes 0..2 filled one sweep row before;
-  // lane 0 from the boundary column.
+  // lane 0 from the group on the left, or from the boundary column.
   const LaneScores handed = loadScores(rows, static_cast<std::size_t>(width) * kLanes);
-  const LaneScores boundary = t == 0 ? LaneScores{p.TGOP, p.TGOP, p.TGOP}
-                                     : LaneScores{_mm256_add_pd(diag.M, p.TGEP), _mm256_add_pd(diag.V, p.TGEP),
-                                                  _mm256_add_pd(diag.H, p.TGEP)};
+  LaneScores boundary;
+  if (fromLeft != nullptr) {
+    boundary = {_mm256_set1_pd(fromLeft[0]), _mm256_set1_pd(fromLeft[1]), _mm256_set1_pd(fromLeft[2])};
+  } else if (t == 0) {
+    boundary = {p.TGOP, p.TGOP, p.TGOP};
+  } else {
+    boundary = {_mm256_add_pd(diag.M, p.TGEP), _mm256_add_pd(diag.V, p.TGEP), _mm256_add_pd(diag.H, p.TGEP)};
+  }
   constexpr int kFromLeftLane = _MM_SHUFFLE(2, 1, 0, 0);
   auto edgeOf = [&](__m256d fromLanes, __m256d fromBoundary) {
     return _mm256_blend_pd(_mm256_permute4x64_pd(fromLanes, kFromLeftLane), fromBoundary, 0x1);
@@ -293,28 +300,39 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, c
 }
 
 void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup, int width,
-                        const GapPenalties& penalties, int tBegin, int tEnd, RowView rows, std::uint8_t* directions,
-                        bool finiteScores) {
+                        const GapPenalties& penalties, const double* boundary, int tBegin, int tEnd, RowView rows,
+                        std::uint8_t* directions, bool finiteScores, const SkewGroup& group) {
   const GapPenalties same[kLanes] = {penalties, penalties, penalties, penalties};
   const LanePenalties p(same);
   const int lastRow = table.rows() - 1;
-  const std::size_t pitch = static_cast<std::size_t>(width) * kLanes;
+  const int firstLane = kLanes * group.index;
+  const std::size_t pitch = group.pitch != 0 ? group.pitch : static_cast<std::size_t>(width) * kLanes;
+  const std::size_t last = static_cast<std::size_t>(width) * kLanes + (kLanes - 1);
   for (int t = tBegin; t < tEnd; ++t) {
     // A lane before its first row or past its last looks up a row that exists.
     int rowOfLane[kLanes];
     bool finite = finiteScores;
     for (int k = 0; k < kLanes; ++k) {
-      rowOfLane[k] = std::min(std::max(t - k, 0), lastRow);
+      rowOfLane[k] = std::min(std::max(t - firstLane - k, 0), lastRow);
       finite = finite && table.finiteRow(rowOfLane[k]);
     }
     const RowScores<true> scores(table, rowOfLane, lookup);
     std::uint8_t* at = directions + static_cast<std::size_t>(t - tBegin) * pitch;
+    const double* fromLeft = group.in != nullptr ? group.in + 3 * static_cast<std::size_t>(t - tBegin) : nullptr;
     if (finite) {
-      skewedRow<true>(scores, p, t, width, rows, at);
+      skewedRow<true>(scores, p, t, width, rows, at, fromLeft);
     } else {
-      skewedRow<false>(scores, p, t, width, rows, at);
+      skewedRow<false>(scores, p, t, width, rows, at, fromLeft);
     }
-    if (t < kLanes - 1) initialiseSkewedRowZero(rows, width, penalties, t + 1);
+    if (group.out != nullptr) {
+      double* out = group.out + 3 * static_cast<std::size_t>(t - tBegin + 1);
+      out[0] = rows.M[last];
+      out[1] = rows.V[last];
+      out[2] = rows.H[last];
+    }
+    // Lanes whose first row is still to come go back to row 0.
+    if (t + 1 - firstLane < kLanes)
+      initialiseSkewedRowZero(rows, width, boundary, std::max(0, t + 1 - firstLane), group.index);
   }
 }
 
@@ -322,8 +340,8 @@ void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup,
 
 bool avx2KernelBuilt() { return false; }
 
-void fillRowsAvx2Skewed(const PairScoreTable&, const std::int32_t*, int, const GapPenalties&, int, int, RowView,
-                        std::uint8_t*, bool) {
+void fillRowsAvx2Skewed(const PairScoreTable&, const std::int32_t*, int, const GapPenalties&, const double*, int,
+                        int, RowView, std::uint8_t*, bool, const SkewGroup&) {
   // Never chosen where the processor or the build lacks AVX2.
   std::abort();
 }

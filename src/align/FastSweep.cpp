@@ -39,24 +39,32 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   sweep.fillRows = sweep.rows;
   sweep.skewWidth = 0;
 
+  sweep.skewGroups = 1;
   if (kernel == FillKernel::Avx2Skewed) {
     // Chunks of equal width, the last one padded past the sequence's end with code
-    // 0 (entries to the right of the last cell, never read back).
-    const int width = (lanes[0].length + kLanes - 1) / kLanes;
+    // 0 (entries to the right of the last cell, never read back); group c's codes
+    // come after those of the groups on its left.
+    const int groups = skewGroupsFor(sweep.rows, lanes[0].length);
+    const int width = skewWidthFor(lanes[0].length, groups);
+    sweep.skewGroups = groups;
     sweep.skewWidth = width;
-    sweep.columns = width;
-    sweep.fillRows = sweep.rows + kLanes - 1;
-    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(width) * kLanes);
-    for (int k = 0; k < kLanes; ++k) {
+    sweep.columns = groups * width;
+    sweep.fillRows = sweep.rows + kLanes * groups - 1;
+    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
+    for (int g = 0; g < kLanes * groups; ++g) {
       for (int e = 0; e < width; ++e) {
-        const int position = k * width + e;
-        codes[static_cast<std::size_t>(e) * kLanes + k] = position < lanes[0].length ? lanes[0].codes[position] : 0;
+        const int position = g * width + e;
+        const std::size_t at = (static_cast<std::size_t>(g / kLanes) * width + e) * kLanes + g % kLanes;
+        codes[at] = position < lanes[0].length ? lanes[0].codes[position] : 0;
       }
     }
     sweep.codes = codes;
-    std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(width) * kLookupInts);
-    buildLaneLookup(codes, width, sweep.table->codeCount(), lookup);
+    std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * kLookupInts);
+    buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
     sweep.lookup = lookup;
+    double* boundary = boundary_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes + 1);
+    boundaryRow(sweep.penalties[0], sweep.columns * kLanes, boundary);
+    sweep.boundary = boundary;
   } else if (sweep.stride == 1) {
     sweep.codes = lanes[0].codes;
   } else {
@@ -94,7 +102,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   requireAddressable(sweep.plan.directionBytes);
   requireAddressable(sweep.plan.rowBytes);
   requireAddressable(sweep.plan.totalBytes());
-  const std::size_t rowEntries = (static_cast<std::size_t>(sweep.columns) + 1) * sweep.stride;
+  const std::size_t rowEntries = sweep.rowEntries();
   double* rows = rows_.reserve(3 * rowEntries);
   sweep.view = RowView{rows, rows + rowEntries, rows + 2 * rowEntries};
   if (sweep.plan.blocks > 1) checkpoints_.reserve(3 * rowEntries * (sweep.plan.blocks - 1));
@@ -125,9 +133,10 @@ void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryB
       break;
     }
     case FillKernel::Avx2Skewed:
-      assert(entryBegin == 0 && entryEnd == sweep.columns && edge.in == nullptr && edge.out == nullptr);
-      fillRowsAvx2Skewed(*sweep.table, sweep.lookup, sweep.columns, sweep.penalties[0], iBegin, iEnd, rows,
-                         directions, sweep.finiteScores);
+      // One group alone; fillBlockSkewed shares several out among threads.
+      assert(sweep.skewGroups == 1 && entryBegin == 0 && entryEnd == sweep.columns && edge.in == nullptr);
+      fillRowsAvx2Skewed(*sweep.table, sweep.lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, iBegin,
+                         iEnd, rows, directions, sweep.finiteScores);
       break;
   }
 }
@@ -135,6 +144,10 @@ void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryB
 void FastAligner::fillBlock(const Sweep& sweep, int block) {
   const int iBegin = block * sweep.plan.blockRows;
   const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
+  if (sweep.skewGroups > 1) {
+    fillBlockSkewed(sweep, block);
+    return;
+  }
   const int chunks = wavefrontChunks(sweep);
   if (chunks > 1) {
     fillBlockWavefront(sweep, block, chunks);

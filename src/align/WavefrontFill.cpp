@@ -113,4 +113,70 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
   }
 }
 
+int FastAligner::skewGroupsFor(int rows, int length) const {
+  if (omp_in_parallel()) return 1;
+  if (static_cast<std::int64_t>(rows) * length < wavefrontMinCells_) return 1;
+  int groups = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+  // Groups narrower than this spend more on handing rows over than on filling them.
+  constexpr int kMinGroupColumns = 128;
+  if (wavefrontMinCells_ >= kWavefrontMinCells) groups = std::min(groups, length / kMinGroupColumns);
+  groups = std::max(1, groups);
+  while (groups > 1 && !lastPositionInLastLane(length, groups)) --groups;
+  return groups;
+}
+
+// Group c of the skewed sweep fills its lanes in place, group of rows by group of
+// rows, each group once group c-1 has filled the rows before: it reads only the
+// last entry of lane 3 of group c-1 one sweep row back, handed over per row. Slot
+// 0 of each hand-over is that entry as the block starts, taken from the rows
+// before any thread begins.
+void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
+  const int iBegin = block * sweep.plan.blockRows;
+  const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
+  const int groups = sweep.skewGroups;
+  const std::size_t slots = static_cast<std::size_t>(iEnd - iBegin) + 1;
+  const std::size_t edgeDoubles = (3 * slots + 7) / 8 * 8;
+  double* edges = edges_.reserve(edgeDoubles * static_cast<std::size_t>(groups - 1) + 8);
+  const std::size_t last = static_cast<std::size_t>(sweep.skewWidth) * kLanes + (kLanes - 1);
+  for (int c = 0; c + 1 < groups; ++c) {
+    const RowView rows = sweep.groupRows(c);
+    double* slot = edges + edgeDoubles * c;
+    slot[0] = rows.M[last];
+    slot[1] = rows.V[last];
+    slot[2] = rows.H[last];
+  }
+  std::vector<RowsDone> done(static_cast<std::size_t>(groups));
+  const int groupRows = std::max(1, wavefrontGroupRows_);
+
+#pragma omp parallel num_threads(groups)
+  {
+    // A team smaller than asked for takes the groups in turns; every group waits
+    // only on groups to its left, which are taken no later, so none waits forever.
+    const int team = omp_get_num_threads();
+    for (int c = omp_get_thread_num(); c < groups; c += team) {
+      SkewGroup group;
+      group.index = c;
+      const std::size_t pitch = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
+      const std::int32_t* lookup = sweep.lookup + static_cast<std::size_t>(c) * sweep.skewWidth * kLookupInts;
+      std::uint8_t* directions = directions_.data() + static_cast<std::size_t>(c) * sweep.groupDirectionBytes();
+      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
+        const int r1 = std::min(iEnd, r0 + groupRows);
+        const std::size_t slot = 3 * static_cast<std::size_t>(r0 - iBegin);
+        if (c > 0) {
+          group.in = edges + edgeDoubles * (c - 1) + slot;
+          int spins = 0;
+          while (done[c - 1].rows.load(std::memory_order_acquire) < r1 - 1) {
+            if (++spins > 256) std::this_thread::yield();
+          }
+        }
+        if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
+        fillRowsAvx2Skewed(*sweep.table, lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, r0, r1,
+                           sweep.groupRows(c), directions + static_cast<std::size_t>(r0 - iBegin) * pitch,
+                           sweep.finiteScores, group);
+        done[c].rows.store(r1, std::memory_order_release);
+      }
+    }
+  }
+}
+
 }  // namespace pelorine

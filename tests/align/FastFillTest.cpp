@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                                            KernelCase{FillKernel::Scalar, "ScalarWavefront", 5},
                                            KernelCase{FillKernel::ScalarLanes, "ScalarLanesWavefront", 3},
                                            KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4},
-                                           KernelCase{FillKernel::Avx2Skewed, "Avx2Skewed", 0, kSkewMinLength}),
+                                           KernelCase{FillKernel::Avx2Skewed, "Avx2Skewed", 0, kSkewMinLength},
+                                           KernelCase{FillKernel::Avx2Skewed, "Avx2SkewedWavefront", 3, kSkewMinLength}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
 // A fine-tuning pass over twelve sequences grows the profile as the reference does,
@@ -244,7 +245,8 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
     const int blockRows = c.blockRows;
     FastAligner aligner;
     aligner.setBlockRowsForTesting(blockRows);
-    useWavefront(aligner, blockRows == 1 || c.minLength > 0 ? 0 : 3);
+    // The long sequences' second case shares each skewed sweep among threads.
+    useWavefront(aligner, blockRows == 1 || (c.minLength > 0 && blockRows == 0) ? 0 : 3);
     for (int round = 0; round < 12; ++round) {
       Profile reference = random.mainProfile(c.minLength + 1 + random.below(40));
       Profile fast = reference;
