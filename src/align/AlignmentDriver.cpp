@@ -95,6 +95,10 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
     ++stepNumber;
     endLine(task.verbose);
     const int n = static_cast<int>(task.sequences.size());
+    // After a sequence that changed the profile the next one most likely changes
+    // it too, and a sweep of several would keep only its first: that one sweeps
+    // alone, which fills all lanes with it. Otherwise the next few are swept together.
+    bool lastChanged = false;
     for (std::size_t a = 0; a < task.sequences.size();) {
       // The lean engine sweeps the next few sequences together; as many as the
       // profile changes allow are folded in, in order, each with its own line.
@@ -102,7 +106,8 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
       if (fast && fast->eligible(a)) {
         FastAligner::FineTuneInput inputs[kLanes];
         int count = 0;
-        while (count < kLanes && a + count < task.sequences.size() && fast->eligible(a + count) &&
+        const int most = lastChanged ? 1 : kLanes;
+        while (count < most && a + count < task.sequences.size() && fast->eligible(a + count) &&
                fast->group(a + count) == fast->group(a)) {
           const std::size_t k = a + count;
           inputs[count] = {&task.aligners[k], &sequenceProfiles[k], &fast->codes(k), static_cast<int>(k)};
@@ -115,7 +120,8 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
           throw;
         }
         try {
-          done = static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count));
+          done =
+              static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count, &lastChanged));
         } catch (const std::bad_alloc&) {
           endLine(task.verbose);
           throw fastOutOfMemory(task, mainProfile, *fast, a, count);

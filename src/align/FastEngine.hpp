@@ -68,7 +68,8 @@ class FastAligner {
                   bool* needsInsertion, const std::string& alphabet);
 
   // fineTuneProfile with the lean fill: codes are Q's residue codes (sequenceCodesOf).
-  void fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
+  // Returns whether the profile changed.
+  bool fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
                 int sequenceIndex);
 
   // Fine-tunes with up to kLanes consecutive sequences swept at once against the
@@ -83,7 +84,8 @@ class FastAligner {
     const std::vector<std::int32_t>* codes;
     int sequenceIndex;
   };
-  int fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count);
+  // lastChanged, if given: whether the last sequence folded in changed the profile.
+  int fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count, bool* lastChanged = nullptr);
 
   // For tests: fill only, expanding lane k's directions into the reference's three
   // tables (boundaries included) and giving the end state of every lane. Uses the

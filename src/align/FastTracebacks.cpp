@@ -54,12 +54,16 @@ void AlignWalker::walk(const DirectionCursor& cursor) {
 void FineTuneWalker::fold(int mainColumn, const Column& residue) {
   for (const auto& [code, site] : residue.sites) {
     if (P->hasResidue(mainColumn, code)) {
-      if (!P->isSupporter(mainColumn, code, sequenceIndex)) P->addSupport(mainColumn, code, 1, sequenceIndex);
+      if (!P->isSupporter(mainColumn, code, sequenceIndex)) {
+        P->addSupport(mainColumn, code, 1, sequenceIndex);
+        changed = true;
+      }
     } else {
       Site fresh;
       fresh.weight = 1;
       fresh.supporters[sequenceIndex] = 1;
       P->columns[mainColumn].siteFor(code) = fresh;
+      changed = true;
     }
   }
 }

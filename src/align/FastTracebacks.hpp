@@ -69,6 +69,7 @@ struct FineTuneWalker {
   const Profile* Q = nullptr;
   int sequenceIndex = 0;
   std::map<int, Column>* pending = nullptr;
+  bool changed = false;  // whether a fold changed the profile
 
   void fold(int mainColumn, const Column& residue);
 

@@ -8,7 +8,7 @@
 
 namespace pelorine {
 
-void FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
+bool FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
                            int sequenceIndex) {
   ownTable_.build(P, aligner.motifMatrix);
   const LaneInput lane{&aligner, codes.data(), static_cast<int>(codes.size())};
@@ -29,12 +29,15 @@ void FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, con
   // From the back, so the smaller positions stay valid.
   for (auto it = pending.rbegin(); it != pending.rend(); ++it)
     P.columns.insert(P.columns.begin() + it->first, it->second);
+  return walker.changed || !pending.empty();
 }
 
-int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count) {
+int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count, bool* lastChanged) {
   assert(count >= 1 && count <= kLanes);
+  bool changedLast = false;
+  if (lastChanged == nullptr) lastChanged = &changedLast;
   if (count == 1) {
-    fineTune(*inputs[0].aligner, P, *inputs[0].Q, *inputs[0].codes, inputs[0].sequenceIndex);
+    *lastChanged = fineTune(*inputs[0].aligner, P, *inputs[0].Q, *inputs[0].codes, inputs[0].sequenceIndex);
     return 1;
   }
   ownTable_.build(P, inputs[0].aligner->motifMatrix);
@@ -84,6 +87,7 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
     }
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
       P.columns.insert(P.columns.begin() + it->first, it->second);
+    *lastChanged = changed;
     if (changed) return k + 1;
   }
   return count;

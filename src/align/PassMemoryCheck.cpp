@@ -45,10 +45,14 @@ std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::siz
   if (mainProfile.columns.empty() || count <= 0) return 0;
   const int rows = static_cast<int>(mainProfile.columns.size());
   const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
-  const int stride = count > 1 ? kLanes : 1;
   const std::uint64_t positions = static_cast<std::uint64_t>(longest);
   const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + positions;
-  return planFill(rows, longest, stride, budget_).totalBytes() +
+  // A lone sequence long enough for the skewed kernel spreads over all lanes.
+  const FillPlan plan = count > 1 ? planFill(rows, longest, kLanes, budget_)
+                        : longest >= kSkewMinLength
+                            ? planFill(rows + kLanes - 1, skewWidthFor(longest, 1), kLanes, budget_)
+                            : planFill(rows, longest, 1, budget_);
+  return plan.totalBytes() +
          positions * kLanes * (sizeof(std::int32_t) + kLookupInts * sizeof(std::int32_t) / kLanes) +
          textChars * kLanes * (2 + sizeof(FineTuneStep));
 }
