@@ -35,7 +35,8 @@ FastAligner::FastAligner(std::size_t directionBudget, FillKernel kernel)
 
 std::size_t FastAligner::bytesHeld() const {
   return rows_.capacityBytes() + checkpoints_.capacityBytes() + directions_.capacityBytes() +
-         codes_.capacityBytes() + lookup_.capacityBytes() + boundary_.capacityBytes() + chunkRows_.capacityBytes() + edges_.capacityBytes();
+         codes_.capacityBytes() + lookup_.capacityBytes() + boundary_.capacityBytes() + chunkRows_.capacityBytes() +
+         edges_.capacityBytes();
 }
 
 void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount,

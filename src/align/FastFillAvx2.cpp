@@ -1,6 +1,7 @@
-// The lanes fill in AVX2 registers of four doubles. This file alone is built with AVX2
-// enabled (and without FMA, so nothing fuses); it runs only where the processor
-// reports AVX2, and gives the same bits as the scalar lanes.
+// The fills in AVX2 registers of four doubles: four sequences in lanes, or one
+// sequence skewed over the lanes by column chunks. This file alone is built with
+// AVX2 enabled (and without FMA, so nothing fuses); it runs only where the processor
+// reports AVX2, and gives the same bits as the scalar kernels.
 #include "align/FastFill.hpp"
 
 #include <algorithm>
@@ -97,6 +98,10 @@ class RowScores {
     fillCombos(table, rowOfLane[2], rowOfLane[3], high_);
   }
 
+  // high_ may point into the object itself.
+  RowScores(const RowScores&) = delete;
+  RowScores& operator=(const RowScores&) = delete;
+
   void at(int j, __m256d& s, __m256d& rs) const {
     if constexpr (kCombos) {
       const std::int32_t* entry = lookup_ + static_cast<std::size_t>(j) * kLookupInts;
@@ -105,7 +110,8 @@ class RowScores {
       s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low)), _mm_load_pd(high), 1);
       rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low + 2)), _mm_load_pd(high + 2), 1);
     } else {
-      const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes_ + static_cast<std::size_t>(j) * kLanes));
+      const auto* code4 = reinterpret_cast<const __m128i*>(codes_ + static_cast<std::size_t>(j) * kLanes);
+      const __m128i code = _mm_loadu_si128(code4);
       const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
       s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pair_, code, allLanes, 8);
       rs = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), term_, code, allLanes, 8);

@@ -31,7 +31,9 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
       kernel = processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes;
   }
   if (kernel == FillKernel::Avx2Skewed && !skewFits)
-    kernel = laneCount == 1 ? FillKernel::Scalar : (processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes);
+    kernel = laneCount == 1   ? FillKernel::Scalar
+             : processorHasAvx2() ? FillKernel::Avx2Lanes
+                                  : FillKernel::ScalarLanes;
   if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) kernel = FillKernel::ScalarLanes;
   assert(kernel != FillKernel::Scalar || laneCount == 1);
   sweep.kernel = kernel;

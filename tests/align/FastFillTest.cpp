@@ -198,8 +198,8 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
     for (int k = 0; k < laneCount; ++k) {
       aligners.push_back(random.aligner(S));
       // Mostly shorter than the profile, so that both answers occur.
-      codes.push_back(
-          random.codes(GetParam().minLength + 1 + random.below(static_cast<int>(P.columns.size()) + 4 - GetParam().minLength)));
+      const int least = GetParam().minLength + 1;
+      codes.push_back(random.codes(least + random.below(static_cast<int>(P.columns.size()) + 5 - least)));
     }
     std::vector<LaneInput> lanes;
     std::vector<std::string> fastTexts(laneCount, "untouched");
@@ -230,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                                            KernelCase{FillKernel::ScalarLanes, "ScalarLanesWavefront", 3},
                                            KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4},
                                            KernelCase{FillKernel::Avx2Skewed, "Avx2Skewed", 0, kSkewMinLength},
-                                           KernelCase{FillKernel::Avx2Skewed, "Avx2SkewedWavefront", 3, kSkewMinLength}),
+                                           KernelCase{FillKernel::Avx2Skewed, "Avx2SkewedWavefront", 3,
+                                                      kSkewMinLength}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
 // A fine-tuning pass over twelve sequences grows the profile as the reference does,
