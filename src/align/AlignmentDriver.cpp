@@ -17,6 +17,7 @@
 #include "align/PassFailure.hpp"
 #include "align/PassState.hpp"
 #include "align/ResidueCodeCheck.hpp"
+#include "align/SequenceStandIns.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -110,7 +111,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
         while (count < most && a + count < task.sequences.size() && fast->eligible(a + count) &&
                fast->group(a + count) == fast->group(a)) {
           const std::size_t k = a + count;
-          inputs[count] = {&task.aligners[k], &sequenceProfiles[k], &fast->codes(k), static_cast<int>(k)};
+          inputs[count] = {&task.aligners[k], &fast->codes(k), static_cast<int>(k)};
           ++count;
         }
         try {
@@ -128,10 +129,12 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
         }
       } else {
         try {
-          fineTuneProfile(task.aligners[a], mainProfile, sequenceProfiles[a], static_cast<int>(a));
+          Profile scratch;
+          fineTuneProfile(task.aligners[a], mainProfile, sequenceProfileOf(task, sequenceProfiles, a, scratch),
+                          static_cast<int>(a));
         } catch (const std::bad_alloc&) {
           endLine(task.verbose);
-          throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfiles[a]);
+          throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceProfiles, a));
         }
       }
       for (std::size_t k = 0; k < done; ++k, ++a) {

@@ -18,6 +18,9 @@ struct AlignmentTask {
   const std::vector<FNW>& aligners;
   const std::string& alphabet;
   bool verbose;
+  // Set by alignSequencesByResidueCodes: a one-sequence profile without columns for
+  // a sequence with residues stands for the one buildSequenceProfile makes of it.
+  bool profilesFromCodes = false;
 };
 
 // stepNumber holds the number of the caller's last progress line on entry and the
@@ -37,6 +40,14 @@ enum class AlignmentEngine { Reference, Fast };
 AlignmentEngine defaultAlignmentEngine();
 void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
                                  const std::vector<Profile>& sequenceProfiles, int& stepNumber);
+
+// The same run without one-sequence profiles: each sequence stands for the profile
+// buildSequenceProfile makes of its residue codes. The lean engine works from the
+// codes and folds them into the main profile as those profiles' Sites; only a
+// sequence it cannot take gets a profile, for the reference path. This spares the
+// run a map-based Site per residue, most of a large run's memory.
+void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
+                                  AlignmentEngine engine = defaultAlignmentEngine());
 
 // For tests: the machine's memory in bytes as the lean engine sees it when it plans
 // its budget and checks a pass before running it (0: as the system reports it).

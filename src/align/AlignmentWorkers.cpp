@@ -11,6 +11,7 @@
 
 #include "align/DriverProgress.hpp"
 #include "align/ProfileAlignment.hpp"
+#include "align/SequenceStandIns.hpp"
 
 namespace pelorine {
 
@@ -49,8 +50,10 @@ bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
                         PassState& pass) {
   bool needsInsertion = false;
   try {
-    needsInsertion = alignToProfile(task.aligners[i], mainProfile, sequenceProfiles[i],
-                                    task.sequences[i].alignedText, task.alphabet);
+    Profile scratch;
+    const Profile& sequenceProfile = sequenceProfileOf(task, sequenceProfiles, i, scratch);
+    needsInsertion =
+        alignToProfile(task.aligners[i], mainProfile, sequenceProfile, task.sequences[i].alignedText, task.alphabet);
   } catch (...) {
     pass.recordFailure(std::current_exception(), i, 1, false);
     return false;

@@ -67,10 +67,10 @@ class FastAligner {
   void alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount, std::string* const* texts,
                   bool* needsInsertion, const std::string& alphabet);
 
-  // fineTuneProfile with the lean fill: codes are Q's residue codes (sequenceCodesOf).
-  // Returns whether the profile changed.
-  bool fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
-                int sequenceIndex);
+  // fineTuneProfile with the lean fill, for the one-sequence profile of these codes
+  // (each column one Site of weight 1, as sequenceCodesOf reads them). Returns
+  // whether the profile changed.
+  bool fineTune(const FNW& aligner, Profile& P, const std::vector<std::int32_t>& codes, int sequenceIndex);
 
   // Fine-tunes with up to kLanes consecutive sequences swept at once against the
   // profile as it stands: the first is folded in; each next one's sweep still holds
@@ -80,7 +80,6 @@ class FastAligner {
   // aligners of the batch must share one motifMatrix.
   struct FineTuneInput {
     const FNW* aligner;
-    const Profile* Q;
     const std::vector<std::int32_t>* codes;
     int sequenceIndex;
   };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "align/PassMemoryCheck.hpp"
+#include "align/SequenceStandIns.hpp"
 
 namespace pelorine {
 
@@ -26,7 +27,11 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Pr
   texts_.resize(threads);
   for (std::size_t i = 0; i < task.sequences.size(); ++i) {
     const WeightMatrix& S = task.aligners[i].motifMatrix;
-    if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]) || codes_[i].empty()) continue;
+    if (standsForCodes(task, sequenceProfiles, i))
+      codes_[i] = task.sequences[i].residueCodes;
+    else if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]))
+      continue;
+    if (codes_[i].empty()) continue;
     bool valid = true;
     for (std::int32_t code : codes_[i]) {
       // Codes without a letter go to the reference path, whose traceback reports

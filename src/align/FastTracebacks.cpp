@@ -51,21 +51,25 @@ void AlignWalker::walk(const DirectionCursor& cursor) {
   }
 }
 
-void FineTuneWalker::fold(int mainColumn, const Column& residue) {
-  for (const auto& [code, site] : residue.sites) {
-    if (P->hasResidue(mainColumn, code)) {
-      if (!P->isSupporter(mainColumn, code, sequenceIndex)) {
-        P->addSupport(mainColumn, code, 1, sequenceIndex);
-        changed = true;
-      }
-    } else {
-      Site fresh;
-      fresh.weight = 1;
-      fresh.supporters[sequenceIndex] = 1;
-      P->columns[mainColumn].siteFor(code) = fresh;
-      changed = true;
-    }
+bool foldResidue(Profile& P, int mainColumn, std::int32_t code, int sequence) {
+  if (P.hasResidue(mainColumn, code)) {
+    if (P.isSupporter(mainColumn, code, sequence)) return false;
+    P.addSupport(mainColumn, code, 1, sequence);
+    return true;
   }
+  Site fresh;
+  fresh.weight = 1;
+  fresh.supporters[sequence] = 1;
+  P.columns[mainColumn].siteFor(code) = fresh;
+  return true;
+}
+
+Column residueColumn(std::int32_t code, int sequence) {
+  Column column;
+  Site& site = column.siteFor(code);
+  site.weight = 1;
+  site.supporters[sequence] = 1;
+  return column;
 }
 
 namespace {
@@ -111,8 +115,11 @@ bool walkFineTuningPath(int& i, int& j, std::uint64_t& state, const DirectionCur
 
 void FineTuneWalker::walk(const DirectionCursor& cursor) {
   done = walkFineTuningPath(
-      i, j, state, cursor, [this](int position, int residue) { (*pending)[position] = Q->columns[residue]; },
-      [this](int mainColumn, int residue) { fold(mainColumn, Q->columns[residue]); });
+      i, j, state, cursor,
+      [this](int position, int residue) { (*pending)[position] = residueColumn(codes[residue], sequenceIndex); },
+      [this](int mainColumn, int residue) {
+        changed = foldResidue(*P, mainColumn, codes[residue], sequenceIndex) || changed;
+      });
 }
 
 void RecordingWalker::walk(const DirectionCursor& cursor) {

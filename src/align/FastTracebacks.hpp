@@ -57,6 +57,13 @@ struct AlignWalker {
   void walk(const DirectionCursor& cursor);
 };
 
+// What fineTuneProfile does with a residue of sequence `sequence` whose column of
+// the one-sequence profile holds one Site, under code: folded into main column
+// mainColumn (returns whether that changed the profile), or that column itself,
+// pending as a new one.
+bool foldResidue(Profile& P, int mainColumn, std::int32_t code, int sequence);
+Column residueColumn(std::int32_t code, int sequence);
+
 // The traceback of fineTuneProfile: match steps fold the residue into the main
 // column at once; residues against gaps wait as pending columns. The fill never
 // reads the profile (its row constants were taken before), so blocks filled again
@@ -66,12 +73,10 @@ struct FineTuneWalker {
   std::uint64_t state = 0;
   bool done = false;
   Profile* P = nullptr;
-  const Profile* Q = nullptr;
+  const std::int32_t* codes = nullptr;
   int sequenceIndex = 0;
   std::map<int, Column>* pending = nullptr;
   bool changed = false;  // whether a fold changed the profile
-
-  void fold(int mainColumn, const Column& residue);
 
   void walk(const DirectionCursor& cursor);
 };

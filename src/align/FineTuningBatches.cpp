@@ -8,7 +8,7 @@
 
 namespace pelorine {
 
-bool FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, const std::vector<std::int32_t>& codes,
+bool FastAligner::fineTune(const FNW& aligner, Profile& P, const std::vector<std::int32_t>& codes,
                            int sequenceIndex) {
   ownTable_.build(P, aligner.motifMatrix);
   const LaneInput lane{&aligner, codes.data(), static_cast<int>(codes.size())};
@@ -22,7 +22,7 @@ bool FastAligner::fineTune(const FNW& aligner, Profile& P, const Profile& Q, con
   std::map<int, Column> pending;
   FineTuneWalker walker;
   walker.P = &P;
-  walker.Q = &Q;
+  walker.codes = codes.data();
   walker.sequenceIndex = sequenceIndex;
   walker.pending = &pending;
   sweepAndTrace(sweep, &walker);
@@ -37,7 +37,7 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
   bool changedLast = false;
   if (lastChanged == nullptr) lastChanged = &changedLast;
   if (count == 1) {
-    *lastChanged = fineTune(*inputs[0].aligner, P, *inputs[0].Q, *inputs[0].codes, inputs[0].sequenceIndex);
+    *lastChanged = fineTune(*inputs[0].aligner, P, *inputs[0].codes, inputs[0].sequenceIndex);
     return 1;
   }
   ownTable_.build(P, inputs[0].aligner->motifMatrix);
@@ -60,29 +60,17 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
   sweepAndTrace(sweep, walkers);
 
   for (int k = 0; k < count; ++k) {
-    const Profile& Q = *inputs[k].Q;
+    const std::vector<std::int32_t>& codes = *inputs[k].codes;
     const int sequence = inputs[k].sequenceIndex;
     bool changed = false;
     std::map<int, Column> pending;
     for (const FineTuneStep& step : steps_[k]) {
+      const std::int32_t code = codes[static_cast<std::size_t>(step.j)];
       if (step.kind == FineTuneStep::Insertion) {
-        pending[step.i] = Q.columns[step.j];
+        pending[step.i] = residueColumn(code, sequence);
         changed = true;
-        continue;
-      }
-      for (const auto& [code, site] : Q.columns[step.j].sites) {
-        if (P.hasResidue(step.i, code)) {
-          if (!P.isSupporter(step.i, code, sequence)) {
-            P.addSupport(step.i, code, 1, sequence);
-            changed = true;
-          }
-        } else {
-          Site fresh;
-          fresh.weight = 1;
-          fresh.supporters[sequence] = 1;
-          P.columns[step.i].siteFor(code) = fresh;
-          changed = true;
-        }
+      } else {
+        changed = foldResidue(P, step.i, code, sequence) || changed;
       }
     }
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)

@@ -7,13 +7,14 @@
 
 #include "align/DriverProgress.hpp"
 #include "align/FNW.hpp"
+#include "align/SequenceStandIns.hpp"
 
 namespace pelorine {
 
 FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t index, const Profile& mainProfile,
-                          const Profile& sequenceProfile) {
+                          std::size_t sequenceColumns) {
   const std::uint64_t rows = static_cast<std::uint64_t>(mainProfile.columns.size()) + 1;
-  const std::uint64_t entries = static_cast<std::uint64_t>(sequenceProfile.columns.size()) + 1;
+  const std::uint64_t entries = static_cast<std::uint64_t>(sequenceColumns) + 1;
   return FatalError("Error: out of memory aligning sequence " + std::to_string(index + 1) + " (" +
                     sequences[index].name + "): the alignment tables of " + std::to_string(rows) + " x " +
                     std::to_string(entries) + " cells (" + std::to_string(rows * entries * kFillBytesPerCell) +
@@ -49,7 +50,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
     if (!located) throw FatalError("Error: out of memory during an alignment pass\n");
     if (pass.failedInFastEngine && fast != nullptr)
       throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount);
-    throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfiles[i]);
+    throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfileColumns(task, sequenceProfiles, i));
   } catch (...) {
     endLine(task.verbose);
     const std::string what =

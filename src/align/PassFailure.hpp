@@ -13,9 +13,10 @@
 
 namespace pelorine {
 
-// The reference engine's failure to allocate the tables of sequence index.
+// The reference engine's failure to allocate the tables of sequence index, whose
+// profile has sequenceColumns columns.
 FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t index, const Profile& mainProfile,
-                          const Profile& sequenceProfile);
+                          std::size_t sequenceColumns);
 
 // The lean engine's failure to allocate the sweep of count sequences from first.
 FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile, const FastEngineState& engine,

@@ -9,14 +9,13 @@
 
 namespace pelorine {
 
-namespace {
-
-// How many leading codes of S every row and column has: the codes a fill may use.
 std::size_t usableCodes(const WeightMatrix& S) {
   std::size_t usable = S.size();
   for (const std::vector<double>& row : S) usable = std::min(usable, row.size());
   return usable;
 }
+
+namespace {
 
 bool isUsable(std::int32_t code, std::size_t usable) {
   return code >= 0 && static_cast<std::size_t>(code) < usable;

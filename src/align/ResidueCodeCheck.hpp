@@ -3,6 +3,7 @@
 // column there is refused up front instead of being read out of bounds.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "align/AlignmentDriver.hpp"
@@ -11,5 +12,8 @@ namespace pelorine {
 
 void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
                        const std::vector<Profile>& sequenceProfiles);
+
+// How many leading codes of S every row and column has: the codes a fill may use.
+std::size_t usableCodes(const WeightMatrix& S);
 
 }  // namespace pelorine

@@ -9,7 +9,6 @@
 #include "app/OutputFile.hpp"
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
-#include "profile/SequenceProfile.hpp"
 #include "sequence/AlignmentWriter.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -47,15 +46,15 @@ void run(PelorineInitializer& configuration) {
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
 
   Profile mainProfile;
-  std::vector<Profile> sequenceProfiles;
   buildInitialProfile(mainProfile, configuration.startingAlignmentFile, configuration.alphabet);
-  buildSequenceProfiles(sequenceProfiles, configuration.sequences);
   if (verbose) {
     std::cout << "\r" << "  1. -> Estimating Initial Profile (Align. File)   - Completed: 100% " << std::flush;
   }
 
   int stepNumber = 1;
-  alignSequencesToProfile(configuration.alignmentTask(), mainProfile, sequenceProfiles, stepNumber);
+  // The driver builds the one-sequence profiles, and only where the lean engine
+  // cannot work from the residue codes themselves.
+  alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
   removeGapColumns(configuration.sequences);
 
   ++stepNumber;

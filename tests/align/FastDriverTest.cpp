@@ -53,7 +53,10 @@ struct DataSet {
 
 // matrices 2: every second sequence scores with a matrix of its own, so that the lean
 // engine keeps two tables of row constants and ends its sweeps where the matrix changes.
-RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose, int matrices = 1) {
+// byCodes: through alignSequencesByResidueCodes, which builds no one-sequence profile
+// for the lean engine.
+RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose, int matrices = 1,
+              bool byCodes = false) {
   std::vector<FSequence> sequences;
   for (std::size_t k = 0; k < data.residues_.size(); ++k)
     sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], dnaAlphabet);
@@ -76,8 +79,11 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   omp_set_num_threads(threads);
   {
     testing::CoutCapture capture;
-    alignSequencesToProfileWith(engine, AlignmentTask{sequences, aligners, dnaAlphabet, verbose}, result.profile,
-                                sequenceProfiles, result.stepNumber);
+    const AlignmentTask task{sequences, aligners, dnaAlphabet, verbose};
+    if (byCodes)
+      alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
+    else
+      alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
     result.output = capture.text();
   }
   omp_set_num_threads(previous);
@@ -106,13 +112,16 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
   if (GetParam().needsFineTuning) {
     ASSERT_GT(reference.stepNumber, 2) << "the case should need fine-tuning";
   }
-  for (int threads : {1, 4}) {
-    const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices);
-    EXPECT_EQ(fast.texts, reference.texts) << threads << " threads";
-    EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile)) << threads << " threads";
-    EXPECT_EQ(fast.stepNumber, reference.stepNumber) << threads << " threads";
-    if (threads == 1) {
-      EXPECT_EQ(fast.output, reference.output);
+  for (bool byCodes : {false, true}) {
+    for (int threads : {1, 4}) {
+      const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices, byCodes);
+      const std::string how = std::to_string(threads) + " threads" + (byCodes ? ", by codes" : "");
+      EXPECT_EQ(fast.texts, reference.texts) << how;
+      EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile)) << how;
+      EXPECT_EQ(fast.stepNumber, reference.stepNumber) << how;
+      if (threads == 1) {
+        EXPECT_EQ(fast.output, reference.output) << how;
+      }
     }
   }
 }

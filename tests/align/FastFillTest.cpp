@@ -257,7 +257,7 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const std::vector<std::int32_t> codes = random.codes(c.minLength + 1 + random.below(50));
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
-        aligner.fineTune(sequenceAligner, fast, Q, codes, k);
+        aligner.fineTune(sequenceAligner, fast, codes, k);
         ASSERT_TRUE(testing::sameProfile(fast, reference))
             << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
@@ -311,7 +311,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
       for (int a = 0; a < kSupporters;) {
         FastAligner::FineTuneInput inputs[kLanes];
         const int count = std::min(kLanes, kSupporters - a);
-        for (int k = 0; k < count; ++k) inputs[k] = {&aligners[a + k], &Qs[a + k], &codes[a + k], a + k};
+        for (int k = 0; k < count; ++k) inputs[k] = {&aligners[a + k], &codes[a + k], a + k};
         const int done = aligner.fineTuneBatch(fast, inputs, count);
         ASSERT_GE(done, 1);
         sweptAhead += done - 1;
