@@ -120,10 +120,10 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, c
 // width entries, chunk k in lane k (codes and lookup interleaved as for four
 // sequences). At sweep row t lane k fills main row t - k, so the left edge of its
 // row is the last entry of lane k-1, filled one sweep row before; lane 0's is the
-// boundary column. Sweep rows run from 0 to table.rows() + kLanes - 2. A lane
-// outside its rows computes values nothing reads, except before its first row,
-// where its entries are put back to row 0. The directions of sweep row t come at
-// (t - tBegin) * width * kLanes: entry e of lane k at e * kLanes + k.
+// boundary column. Sweep rows run from 0 to table.rows() + 4G - 2 for G groups
+// (below). A lane outside its rows computes values nothing reads, except before its
+// first row, where its entries are put back to row 0. The directions of sweep row t
+// come at (t - tBegin) * pitch: entry e of lane k at e * kLanes + k.
 //
 // Threads may share a skewed sweep, each filling one group of four lanes: group c
 // holds lanes 4c .. 4c+3 of all 4G, lane g on main row t - g at sweep row t, and

@@ -311,7 +311,7 @@ void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup,
   const GapPenalties same[kLanes] = {penalties, penalties, penalties, penalties};
   const LanePenalties p(same);
   const int lastRow = table.rows() - 1;
-  const int firstLane = kLanes * group.index;
+  const int lanesBefore = kLanes * group.index;  // the lanes of the groups on the left
   const std::size_t pitch = group.pitch != 0 ? group.pitch : static_cast<std::size_t>(width) * kLanes;
   const std::size_t last = static_cast<std::size_t>(width) * kLanes + (kLanes - 1);
   for (int t = tBegin; t < tEnd; ++t) {
@@ -319,7 +319,7 @@ void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup,
     int rowOfLane[kLanes];
     bool finite = finiteScores;
     for (int k = 0; k < kLanes; ++k) {
-      rowOfLane[k] = std::min(std::max(t - firstLane - k, 0), lastRow);
+      rowOfLane[k] = std::min(std::max(t - lanesBefore - k, 0), lastRow);
       finite = finite && table.finiteRow(rowOfLane[k]);
     }
     const RowScores<true> scores(table, rowOfLane, lookup);
@@ -337,8 +337,8 @@ void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup,
       out[2] = rows.H[last];
     }
     // Lanes whose first row is still to come go back to row 0.
-    if (t + 1 - firstLane < kLanes)
-      initialiseSkewedRowZero(rows, width, boundary, std::max(0, t + 1 - firstLane), group.index);
+    if (t + 1 - lanesBefore < kLanes)
+      initialiseSkewedRowZero(rows, width, boundary, std::max(0, t + 1 - lanesBefore), group.index);
   }
 }
 

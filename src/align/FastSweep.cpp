@@ -21,8 +21,8 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   requireAddressable(scoreRowBytes(sweep.columns, kLanes) * 2);
   // A lone sequence fills all four AVX2 lanes by chunks where its length and the
   // alphabet allow; otherwise it takes the scalar kernel.
-  const bool skewFits = laneCount == 1 && processorHasAvx2() && sweep.table->codeCount() <= kComboCodes &&
-                        lanes[0].length >= kSkewMinLength;
+  const bool skewFits = laneCount == 1 && sweep.rows >= 1 && processorHasAvx2() &&
+                        sweep.table->codeCount() <= kComboCodes && lanes[0].length >= kSkewMinLength;
   FillKernel kernel = kernel_;
   if (kernel == FillKernel::Auto) {
     if (laneCount == 1)

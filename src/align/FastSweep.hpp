@@ -23,7 +23,7 @@ struct FastAligner::Sweep {
   const PairScoreTable* table = nullptr;
   FillKernel kernel = FillKernel::Scalar;  // resolved: never Auto
   int rows = 0;      // main-profile rows
-  int fillRows = 0;  // rows the kernel fills: rows, or rows + kLanes - 1 when skewed
+  int fillRows = 0;  // rows the kernel fills: rows, or rows + kLanes * skewGroups - 1 when skewed
   int columns = 0;   // entries per lane of a row
   int skewWidth = 0;   // the chunk width of a skewed sweep, else 0
   int skewGroups = 1;  // its groups of four lanes, one per thread
@@ -47,7 +47,7 @@ struct FastAligner::Sweep {
     if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * groupEntries();
     return (static_cast<std::size_t>(columns) + 1) * stride;
   }
-  RowView groupRows(int group) const {
+  RowView groupView(int group) const {
     const std::size_t at = static_cast<std::size_t>(group) * groupEntries();
     return RowView{view.M + at, view.V + at, view.H + at};
   }
@@ -62,7 +62,7 @@ struct FastAligner::Sweep {
       initialiseRowZero(view, columns, stride, penalties);
       return;
     }
-    for (int c = 0; c < skewGroups; ++c) initialiseSkewedRowZero(groupRows(c), skewWidth, boundary, 0, c);
+    for (int c = 0; c < skewGroups; ++c) initialiseSkewedRowZero(groupView(c), skewWidth, boundary, 0, c);
   }
 
   // Where lane k's last cell sits in the rows once the fill is done: a skewed

@@ -16,8 +16,7 @@ namespace pelorine {
 // Where lane k's direction byte of cell (i, j) sits in the block whose first filled
 // row is rowBase. In a skewed sweep (skewWidth > 0) position j - 1 lies in the lane
 // of its chunk, whose row i - 1 was filled at row i - 1 + lane, in groups of stride
-// lanes (columns: all groups' entries); the walks move to earlier filled rows only,
-// so a block is left for good.
+// lanes; the walks move to earlier filled rows only, so a block is left for good.
 struct DirectionCursor {
   const std::uint8_t* directions;
   int rowBase;
@@ -25,7 +24,7 @@ struct DirectionCursor {
   int stride;
   int lane;
   int skewWidth = 0;
-  int groupRows = 0;  // rows of each group's directions in a skewed sweep's block
+  int blockRows = 0;  // rows of each group's directions in a skewed sweep's block
 
   bool holds(int i, int j) const { return filledRow(i, j) >= rowBase; }
   std::uint8_t at(int i, int j) const {
@@ -35,7 +34,7 @@ struct DirectionCursor {
     // directions follow those of the groups on its left.
     const int chunk = (j - 1) / skewWidth;
     const int entry = (j - 1) - chunk * skewWidth;
-    const std::size_t row = static_cast<std::size_t>(chunk / stride) * groupRows + (i - 1 + chunk - rowBase);
+    const std::size_t row = static_cast<std::size_t>(chunk / stride) * blockRows + (i - 1 + chunk - rowBase);
     return directions[(row * skewWidth + entry) * stride + chunk % stride];
   }
 

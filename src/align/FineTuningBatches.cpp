@@ -15,8 +15,9 @@ bool FastAligner::fineTune(const FNW& aligner, Profile& P, const std::vector<std
   Sweep sweep;
   sweep.table = &ownTable_;
   const FillKernel kept = kernel_;
-  // A lone sequence: the skewed kernel where it fits, else the scalar one.
-  if (kernel_ != FillKernel::Avx2Skewed) kernel_ = kernel_ == FillKernel::Auto ? FillKernel::Auto : FillKernel::Scalar;
+  // A lone sequence: Auto and Avx2Skewed take the skewed kernel where it fits; a
+  // kernel for several lanes becomes the scalar one.
+  if (kernel_ == FillKernel::ScalarLanes || kernel_ == FillKernel::Avx2Lanes) kernel_ = FillKernel::Scalar;
   prepare(sweep, &lane, 1);
   kernel_ = kept;
   std::map<int, Column> pending;

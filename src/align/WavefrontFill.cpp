@@ -139,14 +139,14 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
   double* edges = edges_.reserve(edgeDoubles * static_cast<std::size_t>(groups - 1) + 8);
   const std::size_t last = static_cast<std::size_t>(sweep.skewWidth) * kLanes + (kLanes - 1);
   for (int c = 0; c + 1 < groups; ++c) {
-    const RowView rows = sweep.groupRows(c);
+    const RowView rows = sweep.groupView(c);
     double* slot = edges + edgeDoubles * c;
     slot[0] = rows.M[last];
     slot[1] = rows.V[last];
     slot[2] = rows.H[last];
   }
   std::vector<RowsDone> done(static_cast<std::size_t>(groups));
-  const int groupRows = std::max(1, wavefrontGroupRows_);
+  const int handOverRows = std::max(1, wavefrontGroupRows_);
 
 #pragma omp parallel num_threads(groups)
   {
@@ -159,8 +159,8 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
       const std::size_t pitch = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
       const std::int32_t* lookup = sweep.lookup + static_cast<std::size_t>(c) * sweep.skewWidth * kLookupInts;
       std::uint8_t* directions = directions_.data() + static_cast<std::size_t>(c) * sweep.groupDirectionBytes();
-      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
-        const int r1 = std::min(iEnd, r0 + groupRows);
+      for (int r0 = iBegin; r0 < iEnd; r0 += handOverRows) {
+        const int r1 = std::min(iEnd, r0 + handOverRows);
         const std::size_t slot = 3 * static_cast<std::size_t>(r0 - iBegin);
         if (c > 0) {
           group.in = edges + edgeDoubles * (c - 1) + slot;
@@ -171,7 +171,7 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
         }
         if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
         fillRowsAvx2Skewed(*sweep.table, lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, r0, r1,
-                           sweep.groupRows(c), directions + static_cast<std::size_t>(r0 - iBegin) * pitch,
+                           sweep.groupView(c), directions + static_cast<std::size_t>(r0 - iBegin) * pitch,
                            sweep.finiteScores, group);
         done[c].rows.store(r1, std::memory_order_release);
       }
