@@ -125,7 +125,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
               static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count, &lastChanged));
         } catch (const std::bad_alloc&) {
           endLine(task.verbose);
-          throw fastOutOfMemory(task, mainProfile, *fast, a, count);
+          throw fastOutOfMemory(task, mainProfile, *fast, a, count, true);
         }
       } else {
         try {

@@ -41,6 +41,12 @@ FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget)
 
 constexpr std::size_t kDefaultDirectionBudget = std::size_t{64} << 20;
 
+// How many groups of four skewed lanes a lone sweep of rows x length cells is
+// shared out in among `threads` threads outside the parallel region: none below
+// minCells, groups at least 128 positions wide unless narrowGroups (for tests), and
+// only as many as keep the sequence's last position in the last lane.
+int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups);
+
 // The second profile as plain codes when every column is one Site of weight 1 (as
 // every one-sequence profile is); false otherwise, and the caller uses the reference.
 bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes);

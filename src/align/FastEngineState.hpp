@@ -25,8 +25,11 @@ class FastEngineState {
 
   // What one thread's sweep of these sequences takes: the plan of its fill at the
   // longest of them, with the buffers around it (codes, lane lookup, texts, steps).
-  std::uint64_t sweepBytes(const Profile& mainProfile, std::size_t first, int count) const;
-  std::uint64_t sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count) const;
+  // fineTuning: the sweep runs outside the pass, where a lone one may be shared
+  // among the threads.
+  std::uint64_t sweepBytes(const Profile& mainProfile, std::size_t first, int count, bool fineTuning) const;
+  std::uint64_t sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count,
+                             bool fineTuning) const;
 
   // The row constants every thread reads.
   std::uint64_t tableBytes(const Profile& mainProfile) const;

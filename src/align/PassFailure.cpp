@@ -22,7 +22,7 @@ FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t i
 }
 
 FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile, const FastEngineState& engine,
-                           std::size_t first, int count) {
+                           std::size_t first, int count, bool fineTuning) {
   std::string which = count > 1 ? "sequences " : "sequence ";
   for (int k = 0; k < count; ++k) {
     const std::size_t i = first + static_cast<std::size_t>(k);
@@ -31,7 +31,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
   }
   return FatalError("Error: out of memory aligning " + which + " against the profile of " +
                     std::to_string(mainProfile.columns.size()) + " columns: " +
-                    std::to_string(engine.sweepBytes(mainProfile, first, count)) +
+                    std::to_string(engine.sweepBytes(mainProfile, first, count, fineTuning)) +
                     " bytes of alignment buffers could not be allocated\n");
 }
 
@@ -49,7 +49,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
     endLine(task.verbose);
     if (!located) throw FatalError("Error: out of memory during an alignment pass\n");
     if (pass.failedInFastEngine && fast != nullptr)
-      throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount);
+      throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount, false);
     throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfileColumns(task, sequenceProfiles, i));
   } catch (...) {
     endLine(task.verbose);

@@ -18,9 +18,10 @@ namespace pelorine {
 FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t index, const Profile& mainProfile,
                           std::size_t sequenceColumns);
 
-// The lean engine's failure to allocate the sweep of count sequences from first.
+// The lean engine's failure to allocate the sweep of count sequences from first, in
+// an alignment pass or in fine-tuning.
 FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile, const FastEngineState& engine,
-                           std::size_t first, int count);
+                           std::size_t first, int count, bool fineTuning);
 
 // Ends the run with the pass's first failure; fast is null for the reference engine.
 [[noreturn]] void rethrowPassFailure(const AlignmentTask& task, const Profile& mainProfile,

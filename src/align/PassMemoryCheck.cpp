@@ -35,24 +35,40 @@ std::uint64_t physicalMemoryBytes() {
 #endif
 }
 
-std::uint64_t FastEngineState::sweepBytes(const Profile& mainProfile, std::size_t first, int count) const {
+std::uint64_t FastEngineState::sweepBytes(const Profile& mainProfile, std::size_t first, int count,
+                                          bool fineTuning) const {
   std::size_t longest = 1;
   for (int k = 0; k < count; ++k) longest = std::max(longest, codes_[first + k].size());
-  return sweepBytesAt(mainProfile, longest, count);
+  return sweepBytesAt(mainProfile, longest, count, fineTuning);
 }
 
-std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count) const {
+std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count,
+                                            bool fineTuning) const {
   if (mainProfile.columns.empty() || count <= 0) return 0;
   const int rows = static_cast<int>(mainProfile.columns.size());
   const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
   const std::uint64_t positions = static_cast<std::uint64_t>(longest);
   const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + positions;
-  // A lone sequence long enough for the skewed kernel spreads over all lanes.
-  const FillPlan plan = count > 1 ? planFill(rows, longest, kLanes, budget_)
-                        : longest >= kSkewMinLength
-                            ? planFill(rows + kLanes - 1, skewWidthFor(longest, 1), kLanes, budget_)
-                            : planFill(rows, longest, 1, budget_);
-  return plan.totalBytes() +
+  FillPlan plan{};
+  std::uint64_t skewExtras = 0;
+  if (count > 1) {
+    plan = planFill(rows, longest, kLanes, budget_);
+  } else if (longest < kSkewMinLength) {
+    plan = planFill(rows, longest, 1, budget_);
+  } else {
+    // A lone sequence spreads over all lanes, in groups shared among the threads
+    // when fine-tuning; each group's rows are padded to a cache line, and each but
+    // the last hands its edge over per row of a block.
+    const int groups = fineTuning ? skewGroupsOf(rows, longest, static_cast<int>(threads()),
+                                                 FastAligner::kWavefrontMinCells, false)
+                                  : 1;
+    plan = planFill(rows + kLanes * groups - 1, groups * skewWidthFor(longest, groups), kLanes, budget_);
+    const std::uint64_t padding = 3 * sizeof(double) * 8 * static_cast<std::uint64_t>(groups);
+    const std::uint64_t handOver = 3 * sizeof(double) * (static_cast<std::uint64_t>(plan.blockRows) + 1 + 8) *
+                                   static_cast<std::uint64_t>(groups - 1);
+    skewExtras = padding * static_cast<std::uint64_t>(plan.blocks) + handOver;
+  }
+  return plan.totalBytes() + skewExtras +
          positions * kLanes * (sizeof(std::int32_t) + kLookupInts * sizeof(std::int32_t) / kLanes) +
          textChars * kLanes * (2 + sizeof(FineTuneStep));
 }
@@ -84,7 +100,7 @@ void FastEngineState::checkPass(const AlignmentTask& task, const Profile& mainPr
     if (blockLongest == n) continue;
     if (longest == n || codes_[blockLongest].size() > codes_[longest].size()) longest = blockLongest;
     // Counted at the block's longest for every sweep: never less than one takes.
-    need += sweepBytesAt(mainProfile, codes_[blockLongest].size(), std::min(eligibleCount, kLanes));
+    need += sweepBytesAt(mainProfile, codes_[blockLongest].size(), std::min(eligibleCount, kLanes), false);
   }
   if (longest != n) refuseIfTooLarge(task, mainProfile, longest, need, team);
 }
@@ -96,7 +112,7 @@ void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& 
   for (int k = 1; k < count; ++k)
     if (codes_[first + k].size() > codes_[longest].size()) longest = first + k;
   refuseIfTooLarge(task, mainProfile, longest,
-                   tableBytes(mainProfile) + sweepBytes(mainProfile, first, count), 1);
+                   tableBytes(mainProfile) + sweepBytes(mainProfile, first, count, true), 1);
 }
 
 void FastEngineState::refuseIfTooLarge(const AlignmentTask& task, const Profile& mainProfile, std::size_t i,

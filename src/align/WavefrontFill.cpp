@@ -113,16 +113,21 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
   }
 }
 
-int FastAligner::skewGroupsFor(int rows, int length) const {
-  if (omp_in_parallel()) return 1;
-  if (static_cast<std::int64_t>(rows) * length < wavefrontMinCells_) return 1;
-  int groups = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups) {
+  if (static_cast<std::int64_t>(rows) * length < minCells) return 1;
+  int groups = threads;
   // Groups narrower than this spend more on handing rows over than on filling them.
   constexpr int kMinGroupColumns = 128;
-  if (wavefrontMinCells_ >= kWavefrontMinCells) groups = std::min(groups, length / kMinGroupColumns);
+  if (!narrowGroups) groups = std::min(groups, length / kMinGroupColumns);
   groups = std::max(1, groups);
   while (groups > 1 && !lastPositionInLastLane(length, groups)) --groups;
   return groups;
+}
+
+int FastAligner::skewGroupsFor(int rows, int length) const {
+  if (omp_in_parallel()) return 1;
+  const int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+  return skewGroupsOf(rows, length, threads, wavefrontMinCells_, wavefrontMinCells_ < kWavefrontMinCells);
 }
 
 // Group c of the skewed sweep fills its lanes in place, group of rows by group of

@@ -12,6 +12,7 @@
 
 #include "AlignTestProfiles.hpp"
 #include "align/AlignmentDriver.hpp"
+#include "align/FastEngineState.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -166,6 +167,30 @@ TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
     EXPECT_NE(message.find(" columns on 4 threads needs "), std::string::npos) << message;
     EXPECT_NE(message.find(" MB of memory; this machine has 2 MB\n"), std::string::npos) << message;
   }
+}
+
+// A lone sequence fine-tuned on four threads is swept in four groups of skewed
+// lanes, one per thread; what the check before a fine-tuning step counts for it
+// covers what the sweep then holds.
+TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
+  constexpr int kLength = 1200;  // 1.44 M cells: shared out, in groups 300 wide
+  std::mt19937 random(31);
+  std::string residues;
+  for (int p = 0; p < kLength; ++p) residues += "ACGT"[random() % 4];
+  std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
+  const std::vector<Profile> sequenceProfiles{testing::sequenceProfile(residues, 0)};
+  Profile mainProfile = testing::profileFromRows({residues});
+  MachineMemory machine(0);  // restores the thread count
+  omp_set_num_threads(4);
+  const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
+  const FastEngineState engine(task, sequenceProfiles);
+  const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
+  FastAligner aligner;
+  aligner.fineTune(aligners[0], mainProfile, sequences[0].residueCodes, 0);
+  EXPECT_LE(aligner.bytesHeld(), counted);
+  EXPECT_GE(aligner.bytesHeld(), counted / 2);
 }
 
 }  // namespace
