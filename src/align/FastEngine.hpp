@@ -121,6 +121,7 @@ class FastAligner {
  private:
   struct Sweep;
   void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount);
+  void layOutSkewed(Sweep& sweep, const LaneInput& lane);
   void fillBlock(const Sweep& sweep, int block);
   void fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
                  std::uint8_t* directions, const ChunkEdge& edge);

@@ -40,33 +40,10 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   sweep.stride = kernel == FillKernel::Scalar ? 1 : kLanes;
   sweep.fillRows = sweep.rows;
   sweep.skewWidth = 0;
-
   sweep.skewGroups = 1;
+
   if (kernel == FillKernel::Avx2Skewed) {
-    // Chunks of equal width, the last one padded past the sequence's end with code
-    // 0 (entries to the right of the last cell, never read back); group c's codes
-    // come after those of the groups on its left.
-    const int groups = skewGroupsFor(sweep.rows, lanes[0].length);
-    const int width = skewWidthFor(lanes[0].length, groups);
-    sweep.skewGroups = groups;
-    sweep.skewWidth = width;
-    sweep.columns = groups * width;
-    sweep.fillRows = sweep.rows + kLanes * groups - 1;
-    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
-    for (int g = 0; g < kLanes * groups; ++g) {
-      for (int e = 0; e < width; ++e) {
-        const int position = g * width + e;
-        const std::size_t at = (static_cast<std::size_t>(g / kLanes) * width + e) * kLanes + g % kLanes;
-        codes[at] = position < lanes[0].length ? lanes[0].codes[position] : 0;
-      }
-    }
-    sweep.codes = codes;
-    std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * kLookupInts);
-    buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
-    sweep.lookup = lookup;
-    double* boundary = boundary_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes + 1);
-    boundaryRow(sweep.penalties[0], sweep.columns * kLanes, boundary);
-    sweep.boundary = boundary;
+    layOutSkewed(sweep, lanes[0]);
   } else if (sweep.stride == 1) {
     sweep.codes = lanes[0].codes;
   } else {
@@ -109,6 +86,33 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   sweep.view = RowView{rows, rows + rowEntries, rows + 2 * rowEntries};
   if (sweep.plan.blocks > 1) checkpoints_.reserve(3 * rowEntries * (sweep.plan.blocks - 1));
   directions_.reserve(static_cast<std::size_t>(sweep.plan.directionBytes));
+}
+
+void FastAligner::layOutSkewed(Sweep& sweep, const LaneInput& lane) {
+  // Chunks of equal width, the last one padded past the sequence's end with code 0
+  // (entries to the right of the last cell, never read back); group c's codes come
+  // after those of the groups on its left.
+  const int groups = skewGroupsFor(sweep.rows, lane.length);
+  const int width = skewWidthFor(lane.length, groups);
+  sweep.skewGroups = groups;
+  sweep.skewWidth = width;
+  sweep.columns = groups * width;
+  sweep.fillRows = sweep.rows + kLanes * groups - 1;
+  std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
+  for (int g = 0; g < kLanes * groups; ++g) {
+    for (int e = 0; e < width; ++e) {
+      const int position = g * width + e;
+      const std::size_t at = (static_cast<std::size_t>(g / kLanes) * width + e) * kLanes + g % kLanes;
+      codes[at] = position < lane.length ? lane.codes[position] : 0;
+    }
+  }
+  sweep.codes = codes;
+  std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * kLookupInts);
+  buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
+  sweep.lookup = lookup;
+  double* boundary = boundary_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes + 1);
+  boundaryRow(sweep.penalties[0], sweep.columns * kLanes, boundary);
+  sweep.boundary = boundary;
 }
 
 void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
