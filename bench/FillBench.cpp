@@ -82,17 +82,12 @@ void ReferenceFill(benchmark::State& state) {
   setCells(state, static_cast<double>(length) * length);
 }
 
-void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
-  if ((kernel == FillKernel::Avx2Lanes || kernel == FillKernel::Avx2Skewed) && !processorHasAvx2()) {
-    state.SkipWithError("no AVX2 on this processor");
-    return;
-  }
-  const int length = static_cast<int>(state.range(0));
+// Times alignBatch of the first `lanes` sequences of inputs of `length` positions
+// against their main profile, fill and traceback.
+void timeBatches(benchmark::State& state, FastAligner& aligner, int length, int lanes) {
   const Inputs in = makeInputs(length);
   PairScoreTable table;
   table.build(in.mainProfile, in.S);
-  FastAligner aligner(kDefaultDirectionBudget, kernel);
-  aligner.setWavefront(1, FastAligner::kWavefrontMinCells);  // one core
   LaneInput input[kLanes];
   std::string texts[kLanes];
   std::string* pointers[kLanes];
@@ -108,32 +103,29 @@ void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
   setCells(state, static_cast<double>(length) * length * lanes);
 }
 
+bool skipWithoutAvx2(benchmark::State& state, FillKernel kernel) {
+  if ((kernel != FillKernel::Avx2Lanes && kernel != FillKernel::Avx2Skewed) || processorHasAvx2()) return false;
+  state.SkipWithError("no AVX2 on this processor");
+  return true;
+}
+
+void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
+  if (skipWithoutAvx2(state, kernel)) return;
+  FastAligner aligner(kDefaultDirectionBudget, kernel);
+  aligner.setWavefront(1, FastAligner::kWavefrontMinCells);  // one core
+  timeBatches(state, aligner, static_cast<int>(state.range(0)), lanes);
+}
+
 void FastScalar(benchmark::State& state) { fastKernel(state, FillKernel::Scalar, 1); }
 
 // One sequence (and one sweep of four) filled by T threads in the wavefront over
 // column chunks, as fine-tuning does outside the parallel region (real time).
 void wavefront(benchmark::State& state, FillKernel kernel, int lanes) {
-  const int threads = static_cast<int>(state.range(0));
-  constexpr int kLength = 1500;
-  const Inputs in = makeInputs(kLength);
-  PairScoreTable table;
-  table.build(in.mainProfile, in.S);
+  if (skipWithoutAvx2(state, kernel)) return;
   FastAligner aligner(kDefaultDirectionBudget, kernel);
-  aligner.setWavefront(threads, FastAligner::kWavefrontMinCells,
+  aligner.setWavefront(static_cast<int>(state.range(0)), FastAligner::kWavefrontMinCells,
                        state.range(1) > 0 ? static_cast<int>(state.range(1)) : FastAligner::kWavefrontGroupRows);
-  LaneInput input[kLanes];
-  std::string texts[kLanes];
-  std::string* pointers[kLanes];
-  bool insertion[kLanes];
-  for (int k = 0; k < kLanes; ++k) {
-    input[k] = LaneInput{&in.aligner, in.codes[k].data(), kLength};
-    pointers[k] = &texts[k];
-  }
-  for (auto _ : state) {
-    aligner.alignBatch(table, input, lanes, pointers, insertion, kAlphabet);
-    benchmark::DoNotOptimize(insertion[0]);
-  }
-  setCells(state, static_cast<double>(kLength) * kLength * lanes);
+  timeBatches(state, aligner, 1500, lanes);
 }
 void WavefrontScalar(benchmark::State& state) { wavefront(state, FillKernel::Scalar, 1); }
 void WavefrontAvx2Lanes(benchmark::State& state) { wavefront(state, FillKernel::Avx2Lanes, kLanes); }

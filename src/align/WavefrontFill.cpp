@@ -30,6 +30,14 @@ namespace {
 // One chunk's count of finished rows, alone on its cache line.
 struct alignas(64) RowsDone {
   std::atomic<int> rows{0};
+
+  // Spins briefly, then yields, until at least `wanted` rows are done.
+  void waitFor(int wanted) const {
+    int spins = 0;
+    while (rows.load(std::memory_order_acquire) < wanted) {
+      if (++spins > 256) std::this_thread::yield();
+    }
+  }
 };
 
 }  // namespace
@@ -93,10 +101,7 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
         edge.pitch = pitch;
         if (c > 0) {
           edge.in = edges + edgeDoubles * (c - 1) + edgeAt;
-          int spins = 0;
-          while (done[c - 1].rows.load(std::memory_order_acquire) < r1) {
-            if (++spins > 256) std::this_thread::yield();
-          }
+          done[c - 1].waitFor(r1);
         }
         if (c + 1 < chunks) edge.out = edges + edgeDoubles * c + edgeAt;
         fillRange(sweep, r0, r1, first, last, rows,
@@ -169,10 +174,8 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
         const std::size_t slot = 3 * static_cast<std::size_t>(r0 - iBegin);
         if (c > 0) {
           group.in = edges + edgeDoubles * (c - 1) + slot;
-          int spins = 0;
-          while (done[c - 1].rows.load(std::memory_order_acquire) < r1 - 1) {
-            if (++spins > 256) std::this_thread::yield();
-          }
+          // Row r1 - 1 reads the hand-over of row r1 - 2.
+          done[c - 1].waitFor(r1 - 1);
         }
         if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
         fillRowsAvx2Skewed(*sweep.table, lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, r0, r1,
