@@ -67,7 +67,7 @@ fuzz_one() {
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                  -artifact_prefix="$findings/")
   # Tiny inputs for whole runs; the readers take whatever size the seeds have.
-  [[ $target == whole-run ]] && options+=(-max_len=1024)
+  [[ $target == whole-run ]] && options+=(-max_len=1024 -len_control=0)
   if "$build/tests/fuzz/fuzz-$target" "${options[@]}" "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
     local last
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)
@@ -82,15 +82,15 @@ fuzz_one() {
   fi
 }
 
-status=0
+failed=0
 if ((jobs > 1)); then
-  pids=()
   for target in "${targets[@]}"; do
-    while (($(jobs -rp | wc -l) >= jobs)); do wait -n || status=1; done
+    while (($(jobs -rp | wc -l) >= jobs)); do wait -n || failed=$((failed + 1)); done
     fuzz_one "$target" &
   done
-  while (($(jobs -rp | wc -l))); do wait -n || status=1; done
+  while (($(jobs -rp | wc -l))); do wait -n || failed=$((failed + 1)); done
 else
-  for target in "${targets[@]}"; do fuzz_one "$target" || status=1; done
+  for target in "${targets[@]}"; do fuzz_one "$target" || failed=$((failed + 1)); done
 fi
-exit $status
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
+((failed == 0))
