@@ -71,7 +71,8 @@ void startThreadsOrRefuse() {
   const int granted = threadsGranted(asked);
   if (granted >= asked) return;
   if (granted > 0) {
-    omp_set_num_threads(granted);
+    // A runtime free to adjust the team keeps doing so.
+    if (!omp_get_dynamic()) omp_set_num_threads(granted);
     return;
   }
   const char* setting = std::getenv("OMP_NUM_THREADS");
