@@ -65,9 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "it holds 2 records, the sequences file 3 records"},
         MismatchCase{"MoreRecords", kExplicit, {{"in.fa", ">s1\nACGTACGT\n"}},
                      "it holds 3 records, the sequences file 1 record"},
-        // The estimation mode runs twice on the same files here and still warns once.
+        // The rough start makes the estimation mode run twice on the same files here;
+        // it still warns once.
         MismatchCase{"OtherName", kEstimation,
-                     {{"aln.fa", ">s1\nACGTACGT\n>x2 other\nACGTTCGT\n>s3\nACG-ACGT\n"}},
+                     {{"aln.fa", ">s1\nACGTACGT\n>x2 other\nACGTTCGT\n>s3\nA-CGACGT\n"}},
                      "record 2 is named x2 other, the sequences file's record 2 is s2"},
         MismatchCase{"NameCitedByItsBytes", kExplicit, {{"in.fa", ">s1\nACGTACGT\n>s2\tx\nACGTTCGT\n>s3\nACGACGT\n"}},
                      "record 2 is named s2, the sequences file's record 2 is s2\\x09x"},
