@@ -19,9 +19,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("sp_score", os.path.join(HERE, "sp-score.py"))
-sp_score = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(sp_score)
+_scorer = importlib.util.spec_from_file_location("sp_score", os.path.join(HERE, "sp-score.py"))
+sp_score = importlib.util.module_from_spec(_scorer)
+_scorer.loader.exec_module(sp_score)
 
 
 def kalign(sequences, start):
