@@ -116,8 +116,10 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
 void run(PelorineInitializer& configuration) {
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
-  warnIfStartingAlignmentDiffers(configuration);
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
+  // After the banner: this is where a starting alignment that cannot be opened is
+  // reported, and the comparison reads that file first.
+  warnIfStartingAlignmentDiffers(configuration);
 
   Profile mainProfile;
   buildInitialProfile(mainProfile, configuration.startingAlignmentFile, configuration.alphabet);
