@@ -43,14 +43,15 @@ int threadsGranted(int asked) {
       dup2(quiet, 1);
       dup2(quiet, 2);
     }
-    int granted = 0;
+    // Once the first thread runs the region's body, the runtime has started the
+    // whole team; leaving from there spares the wait at the region's end.
 #pragma omp parallel
-    {
-#pragma omp single
-      granted = omp_get_num_threads();
+    if (omp_get_thread_num() == 0) {
+      const int granted = omp_get_num_threads();
+      const bool sent = write(channel[1], &granted, sizeof granted) == static_cast<ssize_t>(sizeof granted);
+      _exit(sent ? 0 : 1);
     }
-    const bool sent = write(channel[1], &granted, sizeof granted) == static_cast<ssize_t>(sizeof granted);
-    _exit(sent ? 0 : 1);
+    _exit(1);
   }
   close(channel[1]);
   int granted = 0;
