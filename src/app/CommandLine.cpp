@@ -145,6 +145,8 @@ int toThreadCount(const ScannedOption& option) {
   return static_cast<int>(value);
 }
 
+void runChosenMode(CommandLineOptions& options);
+
 const char* const kNoInputFile =
     "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"
     "******** Pelorine will now terminate\n";
@@ -156,7 +158,14 @@ const char* const kNoStartingAlignment =
 
 CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLineOptions options;
-  for (const ScannedOption& option : scanOptions(arguments)) {
+  const std::vector<ScannedOption> scanned = scanOptions(arguments);
+  // With -o - standard output carries the alignment alone, so -h prints to standard
+  // error; the last -o counts, wherever it stands.
+  bool alignmentOnStandardOutput = false;
+  for (const ScannedOption& option : scanned) {
+    if (option.letter == 'o') alignmentOnStandardOutput = option.argument == kStandardOutputName;
+  }
+  for (const ScannedOption& option : scanned) {
     const std::string& value = option.argument;
     const int letter = option.letter;
     switch (letter) {
@@ -189,7 +198,11 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
                              "; Pelorin's options are single letters (Pelorin -h lists them)\n",
                          Stream::Err);
       case 'h':
-      default: printHelp(); break;
+      default: {
+        const AlignmentOnStandardOutput helpOnStandardError(alignmentOnStandardOutput);
+        printHelp();
+        break;
+      }
     }
   }
   return options;
@@ -231,7 +244,28 @@ int runPelorine(const std::vector<std::string>& arguments) {
               << " will be used.\nNote:If the output file exists, it will be automatically overwritten.";
   }
   if (options.startingAlignmentFile.empty()) throw FatalError(kNoStartingAlignment, Stream::Err);
+  // Before anything is read or written: the sequences would be lost.
+  if (outputOverwritesInput(options.inputFile, options.outputFile)) {
+    throw FatalError("Error: output file " + options.outputFile + " is the sequences file " + options.inputFile +
+                         " itself; Pelorine never writes over its input. Name another output file with -o.\n",
+                     Stream::Err);
+  }
 
+  // With -o - standard output carries the alignment alone, and a message meant
+  // for it goes to standard error with the rest.
+  const AlignmentOnStandardOutput alignmentOnly(options.outputFile == kStandardOutputName);
+  try {
+    runChosenMode(options);
+  } catch (const FatalError& error) {
+    if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
+    throw;
+  }
+  return 0;
+}
+
+namespace {
+
+void runChosenMode(CommandLineOptions& options) {
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile: {
       fillMatrixFileNames(options);
@@ -253,7 +287,8 @@ int runPelorine(const std::vector<std::string>& arguments) {
                         options.iterationLimit, options.verbose);
       break;
   }
-  return 0;
 }
+
+}  // namespace
 
 }  // namespace pelorine

@@ -231,5 +231,19 @@ TEST(CommandLineRunTest, NumberWarningThenTheRunAsSpecified) {
   EXPECT_EQ(testing::readFile(dir.file("out.fa")), output);
 }
 
+// Standard output carries the alignment alone with -o -, so -h prints to standard
+// error, also when -o - comes after it.
+TEST(CommandLineRunTest, HelpGoesToStandardErrorWhenTheAlignmentGoesToStandardOutput) {
+  TempDir dir;
+  writeFile(dir.file("in.fa"), kSequences);
+  writeFile(dir.file("aln.fa"), kAlignment);
+  const testing::ProgramResult toFile = runPelorin(kRun, dir.path());
+  ASSERT_EQ(toFile.exitStatus, 0);
+  const testing::ProgramResult streamed = runPelorin({"-h", "-i", "in.fa", "-a", "aln.fa", "-o", "-"}, dir.path());
+  EXPECT_EQ(streamed.exitStatus, 0);
+  EXPECT_EQ(streamed.standardOutput, testing::readFile(dir.file("out.fa")));
+  EXPECT_EQ(streamed.standardError, "Unable to open file: ReadMe.txt for reading." + projectUsageSection());
+}
+
 }  // namespace
 }  // namespace pelorine
