@@ -60,10 +60,10 @@ void run(PelorineInitializer& configuration) {
   ++stepNumber;
   if (verbose) std::cout << "  " << stepNumber << ". -> Saving the Alignment..." << std::endl;
   const std::string text = formatAlignment(configuration.sequences);
-  const bool saved = writeFileAtomically(configuration.outputFile, text);
+  const WriteOutcome saved = writeFileAtomically(configuration.outputFile, text);
   if (!saved) {
     std::cout.flush();
-    std::cerr << "Unable to open file: " << configuration.outputFile << " for writing." << std::flush;
+    std::cerr << writeFailureMessage(configuration.outputFile, saved) << std::flush;
   }
 
   const std::clock_t endReading = std::clock();
