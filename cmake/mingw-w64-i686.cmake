@@ -13,3 +13,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Pelorin.exe must run without DLLs of the compiler beside it: libgcc, libstdc++
+# and winpthread are linked in, and so is the OpenMP runtime, whose import
+# library FindOpenMP would otherwise pick.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgomp.a
+                OUTPUT_VARIABLE pelorine_static_gomp OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(IS_ABSOLUTE "${pelorine_static_gomp}")
+  set(OpenMP_gomp_LIBRARY "${pelorine_static_gomp}" CACHE FILEPATH "The static OpenMP runtime")
+endif()

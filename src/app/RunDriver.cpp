@@ -41,6 +41,8 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
 }
 
 void run(PelorineInitializer& configuration) {
+  // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
+  // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
