@@ -29,10 +29,10 @@ struct WriteOutcome {
 // leaves a truncated file; a link is written through to the file it names. Written
 // in place instead: devices and pipes, paths under /dev/ and /proc/, the file that
 // standard output or standard error goes to (through that stream), and a writable
-// file in a directory where no temporary file can be made. A termination signal
-// (SIGTERM, SIGINT, SIGHUP) that arrives while the temporary file exists removes
-// it before the process ends as the signal says. The implementation is the
-// platform's own (OutputFilePosix.cpp, OutputFileWindows.cpp).
+// file in a directory where no temporary file can be made. On POSIX systems a
+// termination signal (SIGTERM, SIGINT, SIGHUP) that arrives while the temporary
+// file exists removes it before the process ends as the signal says. The
+// implementation is the platform's own (OutputFilePosix.cpp, OutputFileWindows.cpp).
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& text);
 
 // The message for a failed write of path: "Unable to open file: X for writing."

@@ -120,10 +120,12 @@ class TemporaryFile {
   // Creates a new file from a mkstemp template; descriptor() is -1 and errno says
   // why when it could not be made.
   explicit TemporaryFile(const std::string& nameTemplate) {
+    // Longer names fail in the kernel all the same.
     if (nameTemplate.size() >= sizeof temporaryName) {
       errno = ENAMETOOLONG;
       return;
     }
+    guarding_ = true;
     std::memcpy(temporaryName, nameTemplate.c_str(), nameTemplate.size() + 1);
     writerThread = pthread_self();
     sigemptyset(&signals_);
@@ -148,6 +150,7 @@ class TemporaryFile {
   // Removes the file unless it was renamed, then puts the handlers back; a signal
   // that came meanwhile is then acted on as it would have been without them.
   ~TemporaryFile() {
+    if (!guarding_) return;
     if (descriptor_ >= 0 && !closed_) ::close(descriptor_);
     block();
     if (temporaryExists != 0) ::unlink(temporaryName);
@@ -183,6 +186,7 @@ class TemporaryFile {
   sigset_t mask_{};
   struct sigaction previous_[std::size(kTerminationSignals)] {};
   int descriptor_ = -1;
+  bool guarding_ = false;
   bool closed_ = false;
 };
 
