@@ -197,7 +197,8 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& tex
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   // A name that cannot even be looked up (too long, a loop of links, a file taken
   // for a directory, a directory that may not be searched) cannot be opened either.
-  if (!exists && errno != ENOENT) return notOpened(errno);
+  // A file too large for this build's stat is there all the same and is replaced.
+  if (!exists && errno != ENOENT && errno != EOVERFLOW) return notOpened(errno);
   if (exists) {
     const int stream = standardStreamOf(existing);
     if (stream >= 0) {
