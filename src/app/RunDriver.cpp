@@ -10,9 +10,82 @@
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
 #include "sequence/AlignmentWriter.hpp"
+#include "sequence/Alphabet.hpp"
+#include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
+namespace {
+
+std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
+
+// "is named X" or, for the sequences file's side, "is X".
+std::string namedAs(const std::string& name, const char* verb) {
+  return name.empty() ? std::string("has no name") : verb + citedText(name);
+}
+
+// How the starting alignment first fails to hold the input sequences, record by
+// record and then in number; empty when it holds exactly them.
+std::string firstMismatch(const std::vector<FSequence>& alignment, const std::vector<FSequence>& sequences) {
+  const std::size_t common = std::min(alignment.size(), sequences.size());
+  for (std::size_t k = 0; k < common; ++k) {
+    const std::string record = "record " + std::to_string(k + 1);
+    const FSequence& a = alignment[k];
+    const FSequence& s = sequences[k];
+    if (a.name != s.name) {
+      return record + " " + namedAs(a.name, "is named ") + ", the sequences file's " + record + " " +
+             namedAs(s.name, "is ");
+    }
+    // A length that differs says more than the first residue that does.
+    if (a.residues.size() != s.residues.size()) {
+      return record + " (" + citedText(a.name) + ") has " + std::to_string(a.residues.size()) +
+             " residues, the sequences file's " + record + " has " + std::to_string(s.residues.size());
+    }
+    const auto differ = std::mismatch(a.residues.begin(), a.residues.end(), s.residues.begin());
+    if (differ.first != a.residues.end()) {
+      const std::size_t at = static_cast<std::size_t>(differ.first - a.residues.begin());
+      return record + " (" + citedText(a.name) + ") has " + citedCharacter(*differ.first) + " as residue " +
+             std::to_string(at + 1) + ", the sequences file's " + record + " has " + citedCharacter(*differ.second);
+    }
+  }
+  if (alignment.size() != sequences.size()) {
+    return "it holds " + recordsText(alignment.size()) + ", the sequences file " + recordsText(sequences.size());
+  }
+  return std::string();
+}
+
+// A profile of other sequences than those aligned to it may be meant, so this is
+// no refusal; but a wrong file would otherwise give a meaningless alignment without
+// a word. Said once: the estimation mode runs on the same files several times.
+void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration) {
+  static bool warned = false;
+  if (warned) return;
+  std::vector<FSequence> alignment;
+  std::string ignoredAlphabet;
+  readAlignmentFile(configuration.startingAlignmentFile, alignment, ignoredAlphabet);
+  const std::string mismatch = firstMismatch(alignment, configuration.sequences);
+  if (mismatch.empty()) return;
+  warned = true;
+  std::cout.flush();
+  std::cerr << "Warning: the starting alignment " << configuration.startingAlignmentFile
+            << " does not match the sequences file " << configuration.inputFile << ": " << mismatch << ".\n"
+            << std::flush;
+}
+
+}  // namespace
+
+void restoreResidueLetters(std::vector<FSequence>& sequences) {
+  for (FSequence& sequence : sequences) {
+    std::size_t next = 0;
+    for (char& c : sequence.alignedText) {
+      if (c == kGap) continue;
+      assert(next < sequence.residues.size());
+      if (next == sequence.residues.size()) break;
+      c = sequence.residues[next++];
+    }
+  }
+}
 
 void removeGapColumns(std::vector<FSequence>& sequences) {
   if (sequences.empty()) return;
@@ -45,6 +118,7 @@ void run(PelorineInitializer& configuration) {
   // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
+  warnIfStartingAlignmentDiffers(configuration);
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
 
   Profile mainProfile;
@@ -57,6 +131,7 @@ void run(PelorineInitializer& configuration) {
   // The driver builds the one-sequence profiles, and only where the lean engine
   // cannot work from the residue codes themselves.
   alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
+  restoreResidueLetters(configuration.sequences);
   removeGapColumns(configuration.sequences);
 
   ++stepNumber;

@@ -11,6 +11,11 @@ namespace pelorine {
 
 void run(PelorineInitializer& configuration);
 
+// Writes each record's own residues, in order, over the letters of its aligned text:
+// the aligner spells a residue by its code, which every ambiguity letter shares
+// with '*', and the output must show the letter the user gave.
+void restoreResidueLetters(std::vector<FSequence>& sequences);
+
 // Deletes every column that is '-' in all aligned texts (they share one length).
 void removeGapColumns(std::vector<FSequence>& sequences);
 
