@@ -23,3 +23,7 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgomp.a
 if(IS_ABSOLUTE "${pelorine_static_gomp}")
   set(OpenMP_gomp_LIBRARY "${pelorine_static_gomp}" CACHE FILEPATH "The static OpenMP runtime")
 endif()
+
+# The same goes for zlib (package libz-mingw-w64-dev): its static archive, not the
+# import library of zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)

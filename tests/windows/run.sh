@@ -14,7 +14,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 
 missing=()
-for package in g++-mingw-w64-i686-posix wine wine32:i386 cmake ninja-build g++; do
+for package in g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 cmake ninja-build g++; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if ((${#missing[@]})); then
