@@ -224,6 +224,8 @@ void fillMatrixFileNames(CommandLineOptions& options) {
   if (options.motifMatrixFile.empty()) options.motifMatrixFile = options.aligningMatrixFile;
 }
 
+// A backslash ends a folder too, as in Windows names (D:\in\seqs.fa); the '/'
+// written after it is a separator for Windows as well.
 std::string defaultOutputName(const std::string& inputFile) {
   const std::size_t separator = inputFile.find_last_of("/\\");
   if (separator == std::string::npos) return "Pelorine.fasta";

@@ -48,9 +48,10 @@ bool saveText(const std::string& outputFile, const std::string& text) {
     std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
     return false;
   }
-  if (writeFileAtomically(outputFile, text)) return true;
+  const WriteOutcome outcome = writeFileAtomically(outputFile, text);
+  if (outcome) return true;
   std::cout.flush();
-  std::cerr << "Unable to open file: " << outputFile << " for writing." << std::flush;
+  std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
   return false;
 }
 
@@ -195,6 +196,8 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
 }
 
 void run(PelorineInitializer& configuration, std::string* keptText) {
+  // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
+  // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
   warnIfStartingAlignmentDiffers(configuration);
