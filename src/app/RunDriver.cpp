@@ -1,9 +1,15 @@
 #include "app/RunDriver.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "align/AlignmentDriver.hpp"
 #include "app/OutputFile.hpp"
@@ -17,6 +23,47 @@
 
 namespace pelorine {
 namespace {
+
+// The standard output that the alignment goes to while the rest of what the run
+// prints there is sent to standard error; none while that is not the case.
+std::streambuf* alignmentOutput = nullptr;
+
+bool writeStandardOutput(const std::string& text, std::string& reason) {
+  std::streambuf* out = alignmentOutput != nullptr ? alignmentOutput : std::cout.rdbuf();
+  std::cout.flush();
+  std::cerr.flush();
+  errno = 0;
+  const auto size = static_cast<std::streamsize>(text.size());
+  const bool written = out->sputn(text.data(), size) == size;
+  if (out->pubsync() == 0 && written) return true;
+  reason = errno != 0 ? std::strerror(errno) : "the write failed";
+  return false;
+}
+
+// Saves the text, or says on standard error why it could not, and gives false.
+bool saveText(const std::string& outputFile, const std::string& text) {
+  if (outputFile == kStandardOutputName) {
+    std::string reason;
+    if (writeStandardOutput(text, reason)) return true;
+    std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
+    return false;
+  }
+  const WriteOutcome outcome = writeFileAtomically(outputFile, text);
+  if (outcome) return true;
+  std::cout.flush();
+  std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
+  return false;
+}
+
+bool isStandardStream(const struct stat& file) {
+  for (int descriptor : {1, 2}) {
+    struct stat stream {};
+    if (::fstat(descriptor, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
@@ -75,6 +122,41 @@ void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration) {
 
 }  // namespace
 
+void saveAlignment(const std::string& outputFile, const std::string& text) {
+  // The message is out already.
+  if (!saveText(outputFile, text)) throw FatalError("", Stream::Err);
+}
+
+bool outputIsStream(const std::string& outputFile) {
+  if (outputFile == kStandardOutputName) return true;
+  struct stat file {};
+  if (::stat(outputFile.c_str(), &file) != 0) return false;
+  return !S_ISREG(file.st_mode) || isStandardStream(file);
+}
+
+bool outputOverwritesInput(const std::string& inputFile, const std::string& outputFile) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A terminal or a pipe named as both is read once and written as a stream,
+  // which destroys nothing; a missing output is no file yet.
+  if (outputFile == kStandardOutputName || !fs::is_regular_file(inputFile, error)) return false;
+  return fs::equivalent(inputFile, outputFile, error) && !error;
+}
+
+AlignmentOnStandardOutput::AlignmentOnStandardOutput(bool active) {
+  if (!active) return;
+  std::cout.flush();
+  saved_ = std::cout.rdbuf(std::cerr.rdbuf());
+  alignmentOutput = saved_;
+}
+
+AlignmentOnStandardOutput::~AlignmentOnStandardOutput() {
+  if (saved_ == nullptr) return;
+  std::cout.flush();
+  std::cout.rdbuf(saved_);
+  alignmentOutput = nullptr;
+}
+
 void restoreResidueLetters(std::vector<FSequence>& sequences) {
   for (FSequence& sequence : sequences) {
     std::size_t next = 0;
@@ -113,7 +195,9 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   }
 }
 
-void run(PelorineInitializer& configuration) {
+void run(PelorineInitializer& configuration, std::string* keptText) {
+  // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
+  // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
@@ -136,11 +220,12 @@ void run(PelorineInitializer& configuration) {
 
   ++stepNumber;
   if (verbose) std::cout << "  " << stepNumber << ". -> Saving the Alignment..." << std::endl;
-  const std::string text = formatAlignment(configuration.sequences);
-  const bool saved = writeFileAtomically(configuration.outputFile, text);
-  if (!saved) {
-    std::cout.flush();
-    std::cerr << "Unable to open file: " << configuration.outputFile << " for writing." << std::flush;
+  std::string text = formatAlignment(configuration.sequences);
+  bool saved = true;
+  if (keptText != nullptr) {
+    *keptText = std::move(text);
+  } else {
+    saved = saveText(configuration.outputFile, text);
   }
 
   const std::clock_t endReading = std::clock();
