@@ -124,6 +124,34 @@ TEST_F(InitialProfileTest, NoRowWithResiduesIsRefused) {
   }
 }
 
+// A regular file is read afresh each time, so it can change between the
+// configuration's check and the run's reading; a first row emptied in between must
+// be refused there, before any alignment.
+TEST_F(InitialProfileTest, StartingAlignmentEmptiedAfterTheCheckIsRefusedWhereTheProfileIsBuilt) {
+  const std::string rows = ">a\nACGTACGT\n>b\nACGAACGT\n";
+  testing::writeFile(dir.file("sequences.fa"), rows);
+  testing::writeFile(dir.file("alignment.fa"), rows);
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string command = "cd '" + dir.path() + "' && LD_PRELOAD='" + CHANGE_AFTER_FIRST_OPEN_LIBRARY +
+                              "' ASAN_OPTIONS='" + (sanitizerOptions != nullptr ? sanitizerOptions : "") +
+                              ":verify_asan_link_order=0' PELORINE_CHANGED_FILE=alignment.fa "
+                              "PELORINE_CHANGED_CONTENT='>a\n>b\nACGAACGT\n' '" + PELORIN_EXECUTABLE +
+                              "' -i sequences.fa -a alignment.fa -o out.fa -q -200 -w -20 -e -150 -r -10 -f 375 "
+                              "-c 0.05 >stdout 2>stderr";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The comparison with the sequences may warn first; the refusal is the last line.
+  const std::string refusal =
+      "Error: starting alignment file alignment.fa gives no alignment columns: its first record (a) has an empty "
+      "row.\n";
+  const std::string standardError = testing::readFile(dir.file("stderr"));
+  ASSERT_GE(standardError.size(), refusal.size()) << standardError;
+  EXPECT_EQ(standardError.substr(standardError.size() - refusal.size()), refusal);
+  EXPECT_EQ(testing::readFile(dir.file("alignment.fa")), ">a\n>b\nACGAACGT\n") << "the file was not rewritten";
+  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+}
+
 // The configuration checks the starting alignment before the run reads it again; a
 // pipe given as /dev/stdin is empty the second time. The run must then be refused
 // and write nothing, or, where the program reads such a stream only once, give the
