@@ -5,7 +5,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "align/AlignmentDriver.hpp"
+#include "align/driver/AlignmentDriver.hpp"
 #include "app/OutputFile.hpp"
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"

@@ -1,0 +1,115 @@
+#include "align/fast/FastAligner.hpp"
+
+#include <cassert>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "align/fast/Sweep.hpp"
+
+namespace pelorine {
+
+bool sameBits(const WeightMatrix& a, const WeightMatrix& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r) {
+    if (a[r].size() != b[r].size()) return false;
+    if (!a[r].empty() && std::memcmp(a[r].data(), b[r].data(), a[r].size() * sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes) {
+  codes.clear();
+  codes.reserve(Q.columns.size());
+  for (const Column& column : Q.columns) {
+    if (column.sites.size() != 1) return false;
+    const auto& [code, site] = *column.sites.begin();
+    if (site.weight != 1) return false;
+    codes.push_back(code);
+  }
+  return true;
+}
+
+FastAligner::FastAligner(std::size_t directionBudget, FillKernel kernel)
+    : directionBudget_(directionBudget), kernel_(kernel) {}
+
+std::size_t FastAligner::bytesHeld() const {
+  return rows_.capacityBytes() + checkpoints_.capacityBytes() + directions_.capacityBytes() +
+         codes_.capacityBytes() + lookup_.capacityBytes() + boundary_.capacityBytes() + chunkRows_.capacityBytes() +
+         edges_.capacityBytes();
+}
+
+void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
+                             std::string* const* texts, bool* needsInsertion, const std::string& alphabet) {
+  if ((kernel_ == FillKernel::Scalar || kernel_ == FillKernel::Avx2Skewed) && laneCount > 1) {
+    for (int k = 0; k < laneCount; ++k) alignBatch(table, lanes + k, 1, texts + k, needsInsertion + k, alphabet);
+    return;
+  }
+  Sweep sweep;
+  sweep.table = &table;
+  prepare(sweep, lanes, laneCount);
+  AlignWalker walkers[kLanes];
+  for (int k = 0; k < laneCount; ++k) {
+    reversed_[k].clear();
+    walkers[k].codes = lanes[k].codes;
+    walkers[k].alphabet = &alphabet;
+    walkers[k].reversed = &reversed_[k];
+  }
+  sweepAndTrace(sweep, walkers);
+  for (int k = 0; k < laneCount; ++k) {
+    assert(walkers[k].done);
+    needsInsertion[k] = walkers[k].insertion;
+    if (!walkers[k].insertion) texts[k]->assign(reversed_[k].rbegin(), reversed_[k].rend());
+  }
+}
+
+std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScoreTable& table, const LaneInput* lanes,
+                                                                 int laneCount) {
+  // Every row's directions are read below, so the whole table is kept whatever the
+  // budget or the blocks asked for by a test.
+  const std::size_t keptBudget = directionBudget_;
+  const int keptBlockRows = blockRowsForTesting_;
+  directionBudget_ = std::numeric_limits<std::size_t>::max();
+  blockRowsForTesting_ = 0;
+  Sweep sweep;
+  sweep.table = &table;
+  try {
+    prepare(sweep, lanes, laneCount);
+  } catch (...) {
+    directionBudget_ = keptBudget;
+    blockRowsForTesting_ = keptBlockRows;
+    throw;
+  }
+  directionBudget_ = keptBudget;
+  blockRowsForTesting_ = keptBlockRows;
+  sweep.initialiseRows();
+  fillBlock(sweep, 0);
+  std::vector<ExpandedLane> result(laneCount);
+  for (int k = 0; k < laneCount; ++k) {
+    const std::size_t end = sweep.endEntry(k);
+    ExpandedLane& out = result[k];
+    out.endState = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
+    const int n = sweep.rows, m = sweep.lengths[k];
+    out.DM.assign(n + 1, std::vector<std::uint64_t>(m + 1, 0));
+    out.DV = out.DM;
+    out.DH = out.DM;
+    const DirectionCursor cursor = sweep.cursor(directions_.data(), 0, k);
+    for (int i = 0; i <= n; ++i) {
+      for (int j = 0; j <= m; ++j) {
+        if (i == 0 && j == 0) continue;
+        if (i == 0 || j == 0) {
+          const std::uint64_t boundary = i == 0 ? kHorizontalGap : kVerticalGap;
+          out.DM[i][j] = out.DV[i][j] = out.DH[i][j] = boundary;
+          continue;
+        }
+        const std::uint8_t cell = cursor.at(i, j);
+        out.DM[i][j] = direction::matchFrom(cell);
+        out.DV[i][j] = direction::verticalFrom(cell);
+        out.DH[i][j] = direction::horizontalFrom(cell);
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace pelorine
