@@ -13,7 +13,7 @@
 #include "align/driver/AlignmentPass.hpp"
 #include "align/driver/Progress.hpp"
 #include "align/driver/EngineState.hpp"
-#include "align/reference/ReferenceFineTuning.hpp"
+#include "align/driver/FineTuningPass.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "align/driver/PassState.hpp"
 #include "align/driver/ResidueCodeCheck.hpp"
@@ -96,52 +96,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
 
     ++stepNumber;
     endLine(task.verbose);
-    const int n = static_cast<int>(task.sequences.size());
-    // After a sequence that changed the profile the next one most likely changes
-    // it too, and a sweep of several would keep only its first: that one sweeps
-    // alone, which fills all lanes with it. Otherwise the next few are swept together.
-    bool lastChanged = false;
-    for (std::size_t a = 0; a < task.sequences.size();) {
-      // The lean engine sweeps the next few sequences together; as many as the
-      // profile changes allow are folded in, in order, each with its own line.
-      std::size_t done = 1;
-      if (fast && fast->eligible(a)) {
-        FastAligner::FineTuneInput inputs[kLanes];
-        int count = 0;
-        const int most = lastChanged ? 1 : kLanes;
-        while (count < most && a + count < task.sequences.size() && fast->eligible(a + count) &&
-               fast->group(a + count) == fast->group(a)) {
-          const std::size_t k = a + count;
-          inputs[count] = {&task.aligners[k], &fast->codes(k), static_cast<int>(k)};
-          ++count;
-        }
-        try {
-          fast->checkFineTuning(task, mainProfile, a, count);
-        } catch (const FatalError&) {
-          endLine(task.verbose);
-          throw;
-        }
-        try {
-          done =
-              static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count, &lastChanged));
-        } catch (const std::bad_alloc&) {
-          endLine(task.verbose);
-          throw fastOutOfMemory(task, mainProfile, *fast, a, count, true);
-        }
-      } else {
-        try {
-          Profile scratch;
-          fineTuneProfile(task.aligners[a], mainProfile, sequenceProfileOf(task, sequenceProfiles, a, scratch),
-                          static_cast<int>(a));
-        } catch (const std::bad_alloc&) {
-          endLine(task.verbose);
-          throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceProfiles, a));
-        }
-      }
-      for (std::size_t k = 0; k < done; ++k, ++a) {
-        if (task.verbose) writeProgress(kFineTuningCaption, stepNumber, progressPercent(static_cast<int>(a) + 1, n));
-      }
-    }
+    fineTuningPass(task, mainProfile, sequenceProfiles, fast.get(), stepNumber);
 
     if (mainProfile.columns.size() > widthLimit) {
       endLine(task.verbose);

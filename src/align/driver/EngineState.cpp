@@ -8,6 +8,7 @@
 #include "align/driver/MemoryCheck.hpp"
 #include "align/driver/SequenceBlocks.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/driver/SequenceNames.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -151,7 +152,7 @@ void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& 
 void FastEngineState::refuseIfTooLarge(const AlignmentTask& task, const Profile& mainProfile, std::size_t i,
                                        std::uint64_t need, std::uint32_t team) const {
   if (need <= physical_) return;
-  throw FatalError("Error: aligning sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name + ", " +
+  throw FatalError("Error: aligning sequence " + std::to_string(i + 1) + " (" + citedText(task.sequences[i].name) + ", " +
                    std::to_string(codes_[i].size()) + " residues) against the profile of " +
                    std::to_string(mainProfile.columns.size()) + " columns" +
                    (team > 1 ? " on " + std::to_string(team) + " threads" : std::string()) + " needs " +

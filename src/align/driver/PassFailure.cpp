@@ -5,9 +5,10 @@
 #include <new>
 #include <string>
 
-#include "align/driver/Progress.hpp"
 #include "align/FNW.hpp"
+#include "align/driver/Progress.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/driver/SequenceNames.hpp"
 
 namespace pelorine {
 
@@ -15,8 +16,8 @@ FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t i
                           std::size_t sequenceColumns) {
   const std::uint64_t rows = static_cast<std::uint64_t>(mainProfile.columns.size()) + 1;
   const std::uint64_t entries = static_cast<std::uint64_t>(sequenceColumns) + 1;
-  return FatalError("Error: out of memory aligning sequence " + std::to_string(index + 1) + " (" +
-                    sequences[index].name + "): the alignment tables of " + std::to_string(rows) + " x " +
+  return FatalError("Error: out of memory aligning sequence " + numberedName(index, sequences[index].name) +
+                    ": the alignment tables of " + std::to_string(rows) + " x " +
                     std::to_string(entries) + " cells (" + std::to_string(rows * entries * kFillBytesPerCell) +
                     " bytes) could not be allocated\n");
 }
@@ -27,7 +28,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
   for (int k = 0; k < count; ++k) {
     const std::size_t i = first + static_cast<std::size_t>(k);
     if (k > 0) which += k + 1 == count ? " and " : ", ";
-    which += std::to_string(i + 1) + " (" + task.sequences[i].name + ")";
+    which += numberedName(i, task.sequences[i].name);
   }
   return FatalError("Error: out of memory aligning " + which + " against the profile of " +
                     std::to_string(mainProfile.columns.size()) + " columns: " +
@@ -54,7 +55,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
   } catch (...) {
     endLine(task.verbose);
     const std::string what =
-        located ? "aligning sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name + ")"
+        located ? "aligning sequence " + numberedName(i, task.sequences[i].name)
                 : std::string("an alignment pass");
     std::string reason = "an unknown error";
     try {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "align/driver/SequenceNames.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -36,8 +37,8 @@ void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
         if (isUsable(code, usable)) continue;
         throw FatalError("Error: column " + std::to_string(c + 1) + " of the profile has residue code " +
                          std::to_string(code) + ", which the scoring matrix of sequence " +
-                         std::to_string(narrowest + 1) + " (" + task.sequences[narrowest].name +
-                         ") has no row and column for\n");
+                         numberedName(narrowest, task.sequences[narrowest].name) +
+                         " has no row and column for\n");
       }
     }
   }
@@ -46,8 +47,8 @@ void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
     for (std::size_t c = 0; c < sequenceProfiles[i].columns.size(); ++c) {
       for (const auto& [code, site] : sequenceProfiles[i].columns[c].sites) {
         if (isUsable(code, usable)) continue;
-        throw FatalError("Error: sequence " + std::to_string(i + 1) + " (" + task.sequences[i].name +
-                         ") has residue code " + std::to_string(code) + " at position " + std::to_string(c + 1) +
+        throw FatalError("Error: sequence " + numberedName(i, task.sequences[i].name) +
+                         " has residue code " + std::to_string(code) + " at position " + std::to_string(c + 1) +
                          ", which its scoring matrix has no row and column for\n");
       }
     }
