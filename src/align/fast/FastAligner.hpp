@@ -89,6 +89,13 @@ class FastAligner {
   };
   std::vector<ExpandedLane> fillExpanded(const PairScoreTable& table, const LaneInput* lanes, int laneCount);
 
+  // For tests: fill only, one row per block, giving lane k's three score tables as
+  // the reference lays them out ((rows + 1) x (length + 1), boundaries included).
+  struct ScoreLane {
+    ScoreTable M, V, H;
+  };
+  std::vector<ScoreLane> fillScores(const PairScoreTable& table, const LaneInput* lanes, int laneCount);
+
   std::size_t bytesHeld() const;
 
   // For tests: blocks of this many rows whatever the budget (0: as planned).

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -177,6 +179,61 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
     }
   }
   EXPECT_GT(cells, 500000);
+}
+
+// Same bits, or NaN for NaN: the directions, which decide every result, are held to
+// the reference above; a NaN's payload decides nothing.
+bool sameScore(double a, double b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+::testing::AssertionResult sameTable(const ScoreTable& fast, const ScoreTable& reference) {
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    for (std::size_t j = 0; j < reference[i].size(); ++j) {
+      if (!sameScore(fast[i][j], reference[i][j]))
+        return ::testing::AssertionFailure() << "cell (" << i << ", " << j << "): " << fast[i][j] << " against "
+                                             << reference[i][j];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The three score tables themselves, every cell, boundaries included.
+TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(515);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
+  long cells = 0;
+  for (int round = 0; round < 120; ++round) {
+    const Profile P = random.mainProfile(1 + random.below(70));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
+    std::vector<FNW> aligners;
+    std::vector<std::vector<std::int32_t>> codes;
+    std::vector<LaneInput> lanes;
+    for (int k = 0; k < laneCount; ++k) {
+      aligners.push_back(random.aligner(S));
+      codes.push_back(random.codes(GetParam().minLength + 1 + random.below(70)));
+    }
+    for (int k = 0; k < laneCount; ++k)
+      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+    const auto fast = aligner.fillScores(table, lanes.data(), laneCount);
+    for (int k = 0; k < laneCount; ++k) {
+      const Profile Q = profileOfCodes(codes[k], k);
+      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
+      aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM, reference.DV,
+                                    reference.DH, S);
+      ASSERT_TRUE(sameTable(fast[k].M, reference.M)) << "M, round " << round << " lane " << k;
+      ASSERT_TRUE(sameTable(fast[k].V, reference.V)) << "V, round " << round << " lane " << k;
+      ASSERT_TRUE(sameTable(fast[k].H, reference.H)) << "H, round " << round << " lane " << k;
+      cells += static_cast<long>(P.columns.size()) * static_cast<long>(Q.columns.size());
+    }
+  }
+  EXPECT_GT(cells, 100000);
 }
 
 // Whole and block-by-block tracebacks: texts and insertion answers as alignToProfile.
