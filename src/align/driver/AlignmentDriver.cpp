@@ -115,7 +115,7 @@ void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfil
   byCodes.profilesFromCodes = engine == AlignmentEngine::Fast;
   std::vector<Profile> sequenceProfiles(task.sequences.size());
   for (std::size_t i = 0; i < task.sequences.size(); ++i) {
-    if (!byCodes.profilesFromCodes || !leanEngineTakes(task, i))
+    if (!byCodes.profilesFromCodes || !fastEngineTakes(task.sequences[i].residueCodes, task.aligners[i].motifMatrix, task.alphabet))
       buildSequenceProfile(sequenceProfiles[i], task.sequences[i], static_cast<int>(i));
   }
   alignSequencesToProfileWith(engine, byCodes, mainProfile, sequenceProfiles, stepNumber);

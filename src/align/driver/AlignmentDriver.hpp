@@ -20,9 +20,9 @@ namespace pelorine {
 void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
-// The six-table reference fill with its tracebacks, or the lean engine (rolled rows,
+// The six-table reference fill with its tracebacks, or the fast engine (rolled rows,
 // one direction byte per cell, several sequences per sweep), which gives the same
-// results bit for bit. The run uses the lean one unless the build chose the
+// results bit for bit. The run uses the fast one unless the build chose the
 // reference (PELORINE_REFERENCE_ENGINE); tests compare the two.
 enum class AlignmentEngine { Reference, Fast };
 AlignmentEngine defaultAlignmentEngine();
@@ -30,7 +30,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
                                  const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
 // The same run without one-sequence profiles: each sequence stands for the profile
-// buildSequenceProfile makes of its residue codes. The lean engine works from the
+// buildSequenceProfile makes of its residue codes. The fast engine works from the
 // codes and folds them into the main profile as those profiles' Sites; only a
 // sequence it cannot take gets a profile, for the reference path. This spares the
 // run a map-based Site per residue, most of a large run's memory.

@@ -84,7 +84,7 @@ void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
 
 namespace {
 
-// The worker of the lean engine. Up to kLanes consecutive sequences of the block
+// The worker of the fast engine. Up to kLanes consecutive sequences of the block
 // are swept together; their results are then committed one by one in block order,
 // each after the same skip test as a lone sequence, so skipping, counting and the
 // progress lines behave as with one sequence at a time.

@@ -15,7 +15,7 @@ namespace pelorine {
 void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                      const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass);
 
-// With the lean engine, up to kLanes sequences per sweep.
+// With the fast engine, up to kLanes sequences per sweep.
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                          const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
                          FastEngineState& engine);

@@ -41,16 +41,7 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Pr
       codes_[i] = task.sequences[i].residueCodes;
     else if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]))
       continue;
-    if (codes_[i].empty()) continue;
-    bool valid = true;
-    for (std::int32_t code : codes_[i]) {
-      // Codes without a letter go to the reference path, whose traceback reports
-      // them; codes without a matrix row were refused before any pass.
-      if (code < 0 || static_cast<std::size_t>(code) >= S.size() ||
-          static_cast<std::size_t>(code) >= task.alphabet.size())
-        valid = false;
-    }
-    if (!valid) continue;
+    if (!fastEngineTakes(codes_[i], S, task.alphabet)) continue;
     eligible_[i] = true;
     int group = 0;
     while (group < static_cast<int>(matrices_.size()) && !sameBits(*matrices_[group], S)) ++group;

@@ -1,4 +1,4 @@
-// The lean engine's state for one driver call: each sequence's codes, the row
+// The fast engine's state for one driver call: each sequence's codes, the row
 // constants of the current profile (one table per distinct scoring matrix, in
 // practice one), and one FastAligner per thread whose buffers serve every sequence
 // and every pass. A sequence is eligible only when every code has a matrix row and a

@@ -22,7 +22,7 @@ void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const std::
   // alone, which fills all lanes with it. Otherwise the next few are swept together.
   bool lastChanged = false;
   for (std::size_t a = 0; a < task.sequences.size();) {
-    // The lean engine sweeps the next few sequences together; as many as the
+    // The fast engine sweeps the next few sequences together; as many as the
     // profile changes allow are folded in, in order, each with its own line.
     std::size_t done = 1;
     if (fast != nullptr && fast->eligible(a)) {

@@ -11,7 +11,7 @@ namespace pelorine {
 // figure a test has set.
 std::uint64_t physicalMemoryBytes();
 
-// For tests: the machine's memory in bytes as the lean engine sees it when it plans
+// For tests: the machine's memory in bytes as the fast engine sees it when it plans
 // its budget and checks a pass before running it (0: as the system reports it).
 void setPhysicalMemoryForTesting(std::uint64_t bytes);
 

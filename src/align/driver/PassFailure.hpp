@@ -18,7 +18,7 @@ namespace pelorine {
 FatalError tablesTooLarge(const std::vector<FSequence>& sequences, std::size_t index, const Profile& mainProfile,
                           std::size_t sequenceColumns);
 
-// The lean engine's failure to allocate the sweep of count sequences from first, in
+// The fast engine's failure to allocate the sweep of count sequences from first, in
 // an alignment pass or in fine-tuning.
 FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile, const FastEngineState& engine,
                            std::size_t first, int count, bool fineTuning);

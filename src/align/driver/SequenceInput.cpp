@@ -7,13 +7,11 @@
 
 namespace pelorine {
 
-bool leanEngineTakes(const AlignmentTask& task, std::size_t i) {
-  const std::vector<std::int32_t>& codes = task.sequences[i].residueCodes;
+bool fastEngineTakes(const std::vector<std::int32_t>& codes, const WeightMatrix& S, const std::string& alphabet) {
   if (codes.empty()) return false;
-  const std::size_t usable = usableCodes(task.aligners[i].motifMatrix);
+  const std::size_t usable = usableCodes(S);
   for (std::int32_t code : codes) {
-    if (code < 0 || static_cast<std::size_t>(code) >= usable ||
-        static_cast<std::size_t>(code) >= task.alphabet.size())
+    if (code < 0 || static_cast<std::size_t>(code) >= usable || static_cast<std::size_t>(code) >= alphabet.size())
       return false;
   }
   return true;

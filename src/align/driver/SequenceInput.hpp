@@ -1,18 +1,21 @@
 // Runs without one-sequence profiles: an empty profile stands for the one
 // buildSequenceProfile would make of the sequence's residue codes, wherever the
-// lean engine takes the sequence; the reference path gets the real thing.
+// fast engine takes the sequence; the reference path gets the real thing.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
 
 namespace pelorine {
 
-// Whether the lean engine takes sequence i from its codes alone: it has residues,
-// and every code has a row and column in its scoring matrix and a letter.
-bool leanEngineTakes(const AlignmentTask& task, std::size_t i);
+// The one rule for which sequences the fast engine takes: those with residues whose
+// every code has a row and column in the scoring matrix S and a letter. The others
+// take the reference path, whose traceback reports a code without a letter.
+bool fastEngineTakes(const std::vector<std::int32_t>& codes, const WeightMatrix& S, const std::string& alphabet);
 
 // Whether profile i of the list stands for sequence i's codes.
 bool standsForCodes(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles, std::size_t i);

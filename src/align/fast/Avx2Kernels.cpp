@@ -200,8 +200,8 @@ inline LaneScores leftEdge(int i, int iBegin, const LaneScores& above, const Chu
     const double* in = edge.in + static_cast<std::size_t>(i - iBegin) * 3 * kLanes;
     return {_mm256_loadu_pd(in), _mm256_loadu_pd(in + kLanes), _mm256_loadu_pd(in + 2 * kLanes)};
   }
-  if (i == 0) return {p.TGOP, p.TGOP, p.TGOP};
-  return {_mm256_add_pd(above.M, p.TGEP), _mm256_add_pd(above.V, p.TGEP), _mm256_add_pd(above.H, p.TGEP)};
+  return {terminalGap(i + 1, above.M, p.TGOP, p.TGEP), terminalGap(i + 1, above.V, p.TGOP, p.TGEP),
+          terminalGap(i + 1, above.H, p.TGOP, p.TGEP)};
 }
 
 inline void handOver(int i, int iBegin, const LaneScores& last, const ChunkEdge& edge) {
@@ -258,10 +258,9 @@ void skewedRow(const RowScores<true>& scores, const LanePenalties& p, int t, int
   LaneScores boundary;
   if (fromLeft != nullptr) {
     boundary = {_mm256_set1_pd(fromLeft[0]), _mm256_set1_pd(fromLeft[1]), _mm256_set1_pd(fromLeft[2])};
-  } else if (t == 0) {
-    boundary = {p.TGOP, p.TGOP, p.TGOP};
   } else {
-    boundary = {_mm256_add_pd(diag.M, p.TGEP), _mm256_add_pd(diag.V, p.TGEP), _mm256_add_pd(diag.H, p.TGEP)};
+    boundary = {terminalGap(t + 1, diag.M, p.TGOP, p.TGEP), terminalGap(t + 1, diag.V, p.TGOP, p.TGEP),
+                terminalGap(t + 1, diag.H, p.TGOP, p.TGEP)};
   }
   constexpr int kFromLeftLane = _MM_SHUFFLE(2, 1, 0, 0);
   auto edgeOf = [&](__m256d fromLanes, __m256d fromBoundary) {

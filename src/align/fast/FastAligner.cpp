@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "align/fast/Sweep.hpp"
@@ -47,7 +46,7 @@ void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes
   }
   Sweep sweep;
   sweep.table = &table;
-  prepare(sweep, lanes, laneCount);
+  prepare(sweep, lanes, laneCount, kernel_);
   AlignWalker walkers[kLanes];
   for (int k = 0; k < laneCount; ++k) {
     reversed_[k].clear();
@@ -65,23 +64,10 @@ void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes
 
 std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScoreTable& table, const LaneInput* lanes,
                                                                  int laneCount) {
-  // Every row's directions are read below, so the whole table is kept whatever the
-  // budget or the blocks asked for by a test.
-  const std::size_t keptBudget = directionBudget_;
-  const int keptBlockRows = blockRowsForTesting_;
-  directionBudget_ = std::numeric_limits<std::size_t>::max();
-  blockRowsForTesting_ = 0;
+  // Every row's directions are read below.
   Sweep sweep;
   sweep.table = &table;
-  try {
-    prepare(sweep, lanes, laneCount);
-  } catch (...) {
-    directionBudget_ = keptBudget;
-    blockRowsForTesting_ = keptBlockRows;
-    throw;
-  }
-  directionBudget_ = keptBudget;
-  blockRowsForTesting_ = keptBlockRows;
+  prepare(sweep, lanes, laneCount, kernel_, true);
   sweep.initialiseRows();
   fillBlock(sweep, 0);
   std::vector<ExpandedLane> result(laneCount);
@@ -116,7 +102,7 @@ std::vector<FastAligner::ScoreLane> FastAligner::fillScores(const PairScoreTable
                                                             int laneCount) {
   Sweep sweep;
   sweep.table = &table;
-  prepare(sweep, lanes, laneCount);
+  prepare(sweep, lanes, laneCount, kernel_);
   // One row per block, so that the rows after every filled row can be kept.
   sweep.plan.blockRows = 1;
   sweep.plan.blocks = sweep.fillRows;

@@ -1,4 +1,4 @@
-// The run's alignment engine: the lean fill with its tracebacks for the alignment
+// The run's alignment engine: the fast fill with its tracebacks for the alignment
 // pass (several sequences per sweep) and the fine-tuning pass. Each thread owns one
 // FastAligner and reuses its buffers across sequences and passes. Results equal
 // those of alignToProfile and fineTuneProfile bit for bit.
@@ -61,7 +61,7 @@ class FastAligner {
   void alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount, std::string* const* texts,
                   bool* needsInsertion, const std::string& alphabet);
 
-  // fineTuneProfile with the lean fill, for the one-sequence profile of these codes
+  // fineTuneProfile with the fast fill, for the one-sequence profile of these codes
   // (each column one Site of weight 1, as sequenceCodesOf reads them). Returns
   // whether the profile changed.
   bool fineTune(const FNW& aligner, Profile& P, const std::vector<std::int32_t>& codes, int sequenceIndex);
@@ -105,17 +105,24 @@ class FastAligner {
   // region, is filled by up to threads threads in a wavefront over column chunks:
   // the same cells computed the same way, so the same bits. 0 threads: as many as
   // OpenMP offers. Tests set small figures to drive the wavefront on small inputs.
-  void setWavefront(int threads, std::int64_t minCells, int groupRows = kWavefrontGroupRows) {
+  // narrowChunks lets chunks and skewed groups be narrower than the 128 columns
+  // that pay for their hand-over.
+  void setWavefront(int threads, std::int64_t minCells, int groupRows = kWavefrontGroupRows,
+                    bool narrowChunks = false) {
     wavefrontThreads_ = threads;
     wavefrontMinCells_ = minCells;
     wavefrontGroupRows_ = groupRows;
+    wavefrontNarrowChunks_ = narrowChunks;
   }
   static constexpr std::int64_t kWavefrontMinCells = std::int64_t{1} << 20;
   static constexpr int kWavefrontGroupRows = 8;
 
  private:
   struct Sweep;
-  void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount);
+  // Lays the sweep out for `kernel` (Auto: as the lanes and the processor allow)
+  // and reserves its buffers; wholeTable keeps every row's directions whatever the
+  // budget or the blocks a test asked for.
+  void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel kernel, bool wholeTable = false);
   void layOutSkewed(Sweep& sweep, const LaneInput& lane);
   void fillBlock(const Sweep& sweep, int block);
   void fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
@@ -133,6 +140,7 @@ class FastAligner {
   int wavefrontThreads_ = 0;
   std::int64_t wavefrontMinCells_ = kWavefrontMinCells;
   int wavefrontGroupRows_ = kWavefrontGroupRows;
+  bool wavefrontNarrowChunks_ = false;
   ReusableBuffer<double> chunkRows_;
   ReusableBuffer<double> edges_;
   PairScoreTable ownTable_;

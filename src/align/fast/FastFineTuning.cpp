@@ -2,7 +2,6 @@
 // against the profile as it stands, whose recorded tracebacks are folded in only
 // while no earlier sequence of the batch has changed the profile.
 #include <cassert>
-#include <map>
 
 #include "align/fast/Sweep.hpp"
 
@@ -14,22 +13,18 @@ bool FastAligner::fineTune(const FNW& aligner, Profile& P, const std::vector<std
   const LaneInput lane{&aligner, codes.data(), static_cast<int>(codes.size())};
   Sweep sweep;
   sweep.table = &ownTable_;
-  const FillKernel kept = kernel_;
   // A lone sequence: Auto and Avx2Skewed take the skewed kernel where it fits; a
   // kernel for several lanes becomes the scalar one.
-  if (kernel_ == FillKernel::ScalarLanes || kernel_ == FillKernel::Avx2Lanes) kernel_ = FillKernel::Scalar;
-  prepare(sweep, &lane, 1);
-  kernel_ = kept;
-  std::map<int, Column> pending;
+  const bool lanesKernel = kernel_ == FillKernel::ScalarLanes || kernel_ == FillKernel::Avx2Lanes;
+  prepare(sweep, &lane, 1, lanesKernel ? FillKernel::Scalar : kernel_);
+  PendingColumns pending;
   FineTuneWalker walker;
   walker.P = &P;
   walker.codes = codes.data();
   walker.sequenceIndex = sequenceIndex;
   walker.pending = &pending;
   sweepAndTrace(sweep, &walker);
-  // From the back, so the smaller positions stay valid.
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-    P.columns.insert(P.columns.begin() + it->first, it->second);
+  insertPendingColumns(P, pending);
   return walker.changed || !pending.empty();
 }
 
@@ -49,10 +44,7 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
   }
   Sweep sweep;
   sweep.table = &ownTable_;
-  const FillKernel kept = kernel_;
-  if (kernel_ == FillKernel::Scalar) kernel_ = FillKernel::Auto;
-  prepare(sweep, lanes, count);
-  kernel_ = kept;
+  prepare(sweep, lanes, count, kernel_ == FillKernel::Scalar ? FillKernel::Auto : kernel_);
   RecordingWalker walkers[kLanes];
   for (int k = 0; k < count; ++k) {
     steps_[k].clear();
@@ -64,7 +56,7 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
     const std::vector<std::int32_t>& codes = *inputs[k].codes;
     const int sequence = inputs[k].sequenceIndex;
     bool changed = false;
-    std::map<int, Column> pending;
+    PendingColumns pending;
     for (const FineTuneStep& step : steps_[k]) {
       const std::int32_t code = codes[static_cast<std::size_t>(step.j)];
       if (step.kind == FineTuneStep::Insertion) {
@@ -74,8 +66,7 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
         changed = foldResidue(P, step.i, code, sequence) || changed;
       }
     }
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-      P.columns.insert(P.columns.begin() + it->first, it->second);
+    insertPendingColumns(P, pending);
     *lastChanged = changed;
     if (changed) return k + 1;
   }

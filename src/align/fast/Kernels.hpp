@@ -1,4 +1,4 @@
-// The lean form of the three-state fill: the same recurrence, comparisons and
+// The fast form of the three-state fill: the same recurrence, comparisons and
 // summation order as FNW::fillScoreMatrices, so it yields the same directions and
 // end state bit for bit, but with rolled score rows and one byte of directions per
 // cell. Several sequences can share one sweep over the main profile in lanes.
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "align/FNW.hpp"
+#include "align/TerminalGaps.hpp"
 #include "align/fast/Direction.hpp"
 #include "align/fast/PairScoreTable.hpp"
 

@@ -33,29 +33,20 @@ void initialiseRowZero(RowView rows, int columns, int laneCount, const FillPenal
   for (int k = 0; k < laneCount; ++k) {
     rows.M[k] = rows.V[k] = rows.H[k] = 0.0;
     if (columns == 0) continue;
-    // Each boundary cell adds TGEP to its neighbour, as the reference accumulates it.
-    double m = penalties[k].TGOP, v = penalties[k].TGOP, h = penalties[k].TGOP;
-    rows.M[laneCount + k] = m;
-    rows.V[laneCount + k] = v;
-    rows.H[laneCount + k] = h;
-    for (int j = 2; j <= columns; ++j) {
-      m = m + penalties[k].TGEP;
-      v = v + penalties[k].TGEP;
-      h = h + penalties[k].TGEP;
-      rows.M[j * laneCount + k] = m;
-      rows.V[j * laneCount + k] = v;
-      rows.H[j * laneCount + k] = h;
+    const double TGOP = penalties[k].TGOP, TGEP = penalties[k].TGEP;
+    for (int j = 1; j <= columns; ++j) {
+      const int at = j * laneCount + k, before = at - laneCount;
+      rows.M[at] = terminalGap(j, rows.M[before], TGOP, TGEP);
+      rows.V[at] = terminalGap(j, rows.V[before], TGOP, TGEP);
+      rows.H[at] = terminalGap(j, rows.H[before], TGOP, TGEP);
     }
   }
 }
 
 void boundaryRow(const FillPenalties& penalties, int positions, double* boundary) {
-  double value = 0.0;
-  for (int position = 0; position <= positions; ++position) {
-    if (position == 1) value = penalties.TGOP;
-    if (position > 1) value = value + penalties.TGEP;
-    boundary[position] = value;
-  }
+  boundary[0] = 0.0;
+  for (int position = 1; position <= positions; ++position)
+    boundary[position] = terminalGap(position, boundary[position - 1], penalties.TGOP, penalties.TGEP);
 }
 
 void initialiseSkewedRowZero(RowView rows, int width, const double* boundary, int firstLane, int group) {
@@ -101,14 +92,10 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
     M[0] = edgeIn[0];
     V[0] = edgeIn[kStride];
     H[0] = edgeIn[2 * kStride];
-  } else if (i == 0) {
-    M[0] = p.TGOP;
-    V[0] = p.TGOP;
-    H[0] = p.TGOP;
   } else {
-    M[0] = M[0] + p.TGEP;
-    V[0] = V[0] + p.TGEP;
-    H[0] = H[0] + p.TGEP;
+    M[0] = terminalGap(i + 1, M[0], p.TGOP, p.TGEP);
+    V[0] = terminalGap(i + 1, V[0], p.TGOP, p.TGEP);
+    H[0] = terminalGap(i + 1, H[0], p.TGOP, p.TGEP);
   }
   double leftM = M[0], leftH = H[0];
   for (int j = 0; j < columns; ++j) {

@@ -20,7 +20,7 @@ int FastAligner::wavefrontChunks(const Sweep& sweep) const {
   int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
   // Chunks narrower than this spend more on handing rows over than on filling them.
   constexpr int kMinChunkColumns = 128;
-  const int byWidth = wavefrontMinCells_ < kWavefrontMinCells ? sweep.columns : sweep.columns / kMinChunkColumns;
+  const int byWidth = wavefrontNarrowChunks_ ? sweep.columns : sweep.columns / kMinChunkColumns;
   threads = std::min(threads, std::max(1, byWidth));
   return std::max(1, threads);
 }
@@ -39,6 +39,33 @@ struct alignas(64) RowsDone {
     }
   }
 };
+
+// The one hand-over loop of both shared fills. Part c of `parts` (column chunks or
+// groups of skewed lanes) fills rows [iBegin, iEnd) `groupRows` at a time, each
+// group once part c-1 has finished all but `lag` of the same rows, which it hands
+// over as it goes; start(c) runs for every part before any part fills, finish(c)
+// after part c's last group. A team smaller than asked for takes the parts in
+// turns; every part waits only on parts to its left, which are taken no later, so
+// none waits forever.
+template <class Start, class Fill, class Finish>
+void fillInTurns(int parts, int iBegin, int iEnd, int groupRows, int lag, Start start, Fill fill, Finish finish) {
+  std::vector<RowsDone> done(static_cast<std::size_t>(parts));
+#pragma omp parallel num_threads(parts)
+  {
+    const int team = omp_get_num_threads();
+    for (int c = omp_get_thread_num(); c < parts; c += team) start(c);
+#pragma omp barrier
+    for (int c = omp_get_thread_num(); c < parts; c += team) {
+      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
+        const int r1 = std::min(iEnd, r0 + groupRows);
+        if (c > 0) done[c - 1].waitFor(r1 - lag);
+        fill(c, r0, r1);
+        done[c].rows.store(r1, std::memory_order_release);
+      }
+      finish(c);
+    }
+  }
+}
 
 }  // namespace
 
@@ -64,58 +91,44 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
   const std::size_t edgeDoubles = padded(static_cast<std::size_t>(iEnd - iBegin) * 3 * stride);
   double* chunkRows = chunkRows_.reserve(rowsAt[chunks] + 8);
   double* edges = edges_.reserve(edgeDoubles * (chunks - 1) + 8);
-  std::vector<RowsDone> done(static_cast<std::size_t>(chunks));
   const std::size_t pitch = static_cast<std::size_t>(columns) * stride;
   std::uint8_t* directions = directions_.data();
-  const int groupRows = std::max(1, wavefrontGroupRows_);
-
-#pragma omp parallel num_threads(chunks)
-  {
-    // A team smaller than asked for takes the chunks in turns; every chunk waits
-    // only on chunks to its left, which are taken no later, so none waits forever.
-    const int team = omp_get_num_threads();
-    auto rowsOf = [&](int c) {
-      const std::size_t rowStride = (rowsAt[c + 1] - rowsAt[c]) / 3;
-      double* own = chunkRows + rowsAt[c];
-      return RowView{own, own + rowStride, own + 2 * rowStride};
-    };
-    auto entriesOf = [&](int c) { return static_cast<std::size_t>(bound(c + 1) - bound(c) + 1) * stride; };
-    // Every chunk takes its starting rows before any chunk gives back its last ones.
-    for (int c = omp_get_thread_num(); c < chunks; c += team) {
-      const RowView rows = rowsOf(c);
-      const std::size_t from = static_cast<std::size_t>(bound(c)) * stride;
-      std::memcpy(rows.M, sweep.view.M + from, entriesOf(c) * sizeof(double));
-      std::memcpy(rows.V, sweep.view.V + from, entriesOf(c) * sizeof(double));
-      std::memcpy(rows.H, sweep.view.H + from, entriesOf(c) * sizeof(double));
-    }
-#pragma omp barrier
-    for (int c = omp_get_thread_num(); c < chunks; c += team) {
-      const int first = bound(c), last = bound(c + 1);
-      const std::size_t entries = entriesOf(c);
-      const RowView rows = rowsOf(c);
-      const std::size_t from = static_cast<std::size_t>(first) * stride;
-      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
-        const int r1 = std::min(iEnd, r0 + groupRows);
-        const std::size_t edgeAt = static_cast<std::size_t>(r0 - iBegin) * 3 * stride;
-        ChunkEdge edge;
-        edge.pitch = pitch;
-        if (c > 0) {
-          edge.in = edges + edgeDoubles * (c - 1) + edgeAt;
-          done[c - 1].waitFor(r1);
-        }
-        if (c + 1 < chunks) edge.out = edges + edgeDoubles * c + edgeAt;
-        fillRange(sweep, r0, r1, first, last, rows,
-                  directions + static_cast<std::size_t>(r0 - iBegin) * pitch + from, edge);
-        done[c].rows.store(r1, std::memory_order_release);
-      }
-      // The rows of the block's end go back to the sweep's rows (for the end state
-      // and the checkpoints); the left entry belongs to the chunk on the left.
-      const std::size_t keep = c == 0 ? 0 : static_cast<std::size_t>(stride);
-      std::memcpy(sweep.view.M + from + keep, rows.M + keep, (entries - keep) * sizeof(double));
-      std::memcpy(sweep.view.V + from + keep, rows.V + keep, (entries - keep) * sizeof(double));
-      std::memcpy(sweep.view.H + from + keep, rows.H + keep, (entries - keep) * sizeof(double));
-    }
-  }
+  auto rowsOf = [&](int c) {
+    const std::size_t rowStride = (rowsAt[c + 1] - rowsAt[c]) / 3;
+    double* own = chunkRows + rowsAt[c];
+    return RowView{own, own + rowStride, own + 2 * rowStride};
+  };
+  auto entriesOf = [&](int c) { return static_cast<std::size_t>(bound(c + 1) - bound(c) + 1) * stride; };
+  // Every chunk takes its starting rows before any chunk gives back its last ones.
+  auto start = [&](int c) {
+    const RowView rows = rowsOf(c);
+    const std::size_t from = static_cast<std::size_t>(bound(c)) * stride;
+    std::memcpy(rows.M, sweep.view.M + from, entriesOf(c) * sizeof(double));
+    std::memcpy(rows.V, sweep.view.V + from, entriesOf(c) * sizeof(double));
+    std::memcpy(rows.H, sweep.view.H + from, entriesOf(c) * sizeof(double));
+  };
+  auto fill = [&](int c, int r0, int r1) {
+    const std::size_t edgeAt = static_cast<std::size_t>(r0 - iBegin) * 3 * stride;
+    ChunkEdge edge;
+    edge.pitch = pitch;
+    if (c > 0) edge.in = edges + edgeDoubles * (c - 1) + edgeAt;
+    if (c + 1 < chunks) edge.out = edges + edgeDoubles * c + edgeAt;
+    fillRange(sweep, r0, r1, bound(c), bound(c + 1), rowsOf(c),
+              directions + static_cast<std::size_t>(r0 - iBegin) * pitch + static_cast<std::size_t>(bound(c)) * stride,
+              edge);
+  };
+  // The rows of the block's end go back to the sweep's rows (for the end state and
+  // the checkpoints); the left entry belongs to the chunk on the left.
+  auto finish = [&](int c) {
+    const RowView rows = rowsOf(c);
+    const std::size_t from = static_cast<std::size_t>(bound(c)) * stride;
+    const std::size_t keep = c == 0 ? 0 : static_cast<std::size_t>(stride);
+    const std::size_t entries = entriesOf(c);
+    std::memcpy(sweep.view.M + from + keep, rows.M + keep, (entries - keep) * sizeof(double));
+    std::memcpy(sweep.view.V + from + keep, rows.V + keep, (entries - keep) * sizeof(double));
+    std::memcpy(sweep.view.H + from + keep, rows.H + keep, (entries - keep) * sizeof(double));
+  };
+  fillInTurns(chunks, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 0, start, fill, finish);
 }
 
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups) {
@@ -132,7 +145,7 @@ int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool 
 int FastAligner::skewGroupsFor(int rows, int length) const {
   if (omp_in_parallel()) return 1;
   const int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
-  return skewGroupsOf(rows, length, threads, wavefrontMinCells_, wavefrontMinCells_ < kWavefrontMinCells);
+  return skewGroupsOf(rows, length, threads, wavefrontMinCells_, wavefrontNarrowChunks_);
 }
 
 // Group c of the skewed sweep fills its lanes in place, group of rows by group of
@@ -155,36 +168,22 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
     slot[1] = rows.V[last];
     slot[2] = rows.H[last];
   }
-  std::vector<RowsDone> done(static_cast<std::size_t>(groups));
-  const int handOverRows = std::max(1, wavefrontGroupRows_);
-
-#pragma omp parallel num_threads(groups)
-  {
-    // A team smaller than asked for takes the groups in turns; every group waits
-    // only on groups to its left, which are taken no later, so none waits forever.
-    const int team = omp_get_num_threads();
-    for (int c = omp_get_thread_num(); c < groups; c += team) {
-      SkewGroup group;
-      group.index = c;
-      const std::size_t pitch = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
-      const std::int32_t* lookup = sweep.lookup + static_cast<std::size_t>(c) * sweep.skewWidth * kLookupInts;
-      std::uint8_t* directions = directions_.data() + static_cast<std::size_t>(c) * sweep.groupDirectionBytes();
-      for (int r0 = iBegin; r0 < iEnd; r0 += handOverRows) {
-        const int r1 = std::min(iEnd, r0 + handOverRows);
-        const std::size_t slot = 3 * static_cast<std::size_t>(r0 - iBegin);
-        if (c > 0) {
-          group.in = edges + edgeDoubles * (c - 1) + slot;
-          // Row r1 - 1 reads the hand-over of row r1 - 2.
-          done[c - 1].waitFor(r1 - 1);
-        }
-        if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
-        fillRowsAvx2Skewed(*sweep.table, lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, r0, r1,
-                           sweep.groupView(c), directions + static_cast<std::size_t>(r0 - iBegin) * pitch,
-                           sweep.finiteScores, group);
-        done[c].rows.store(r1, std::memory_order_release);
-      }
-    }
-  }
+  const std::size_t pitch = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
+  // Row r1 - 1 reads the hand-over of row r1 - 2: one row less is enough to wait for.
+  auto fill = [&](int c, int r0, int r1) {
+    SkewGroup group;
+    group.index = c;
+    const std::size_t slot = 3 * static_cast<std::size_t>(r0 - iBegin);
+    if (c > 0) group.in = edges + edgeDoubles * (c - 1) + slot;
+    if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
+    const std::int32_t* lookup = sweep.lookup + static_cast<std::size_t>(c) * sweep.skewWidth * kLookupInts;
+    std::uint8_t* directions = directions_.data() + static_cast<std::size_t>(c) * sweep.groupDirectionBytes();
+    fillRowsAvx2Skewed(*sweep.table, lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, r0, r1,
+                       sweep.groupView(c), directions + static_cast<std::size_t>(r0 - iBegin) * pitch,
+                       sweep.finiteScores, group);
+  };
+  auto nothing = [](int) {};
+  fillInTurns(groups, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 1, nothing, fill, nothing);
 }
 
 }  // namespace pelorine

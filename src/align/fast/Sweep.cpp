@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace pelorine {
 
-void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
+void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel kernel,
+                          bool wholeTable) {
   assert(laneCount >= 1 && laneCount <= kLanes);
   sweep.rows = sweep.table->rows();
   sweep.laneCount = laneCount;
@@ -14,7 +16,6 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
     assert(lanes[k].length >= 1);
     sweep.columns = std::max(sweep.columns, lanes[k].length);
     sweep.lengths[k] = lanes[k].length;
-    sweep.laneCodes[k] = lanes[k].codes;
     sweep.penalties[k] = FillPenalties::of(*lanes[k].aligner);
   }
   // The side buffers below take fewer bytes per sequence position than this.
@@ -23,7 +24,6 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
   // alphabet allow; otherwise it takes the scalar kernel.
   const bool skewFits = laneCount == 1 && sweep.rows >= 1 && processorHasAvx2() &&
                         sweep.table->codeCount() <= kComboCodes && lanes[0].length >= kSkewMinLength;
-  FillKernel kernel = kernel_;
   if (kernel == FillKernel::Auto) {
     if (laneCount == 1)
       kernel = skewFits ? FillKernel::Avx2Skewed : FillKernel::Scalar;
@@ -71,8 +71,9 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount) {
 
   sweep.finiteScores = scoresStayFinite(*sweep.table, sweep.penalties, sweep.skewWidth > 0 ? 1 : kLanes,
                                         sweep.skewWidth > 0 ? kLanes * sweep.columns : sweep.columns);
-  sweep.plan = planFill(sweep.fillRows, sweep.columns, sweep.stride, directionBudget_);
-  if (blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.fillRows) {
+  sweep.plan = planFill(sweep.fillRows, sweep.columns, sweep.stride,
+                        wholeTable ? std::numeric_limits<std::size_t>::max() : directionBudget_);
+  if (!wholeTable && blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.fillRows) {
     sweep.plan.blockRows = blockRowsForTesting_;
     sweep.plan.blocks = (sweep.fillRows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
     sweep.plan.directionBytes =

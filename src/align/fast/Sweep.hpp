@@ -24,7 +24,6 @@ struct FastAligner::Sweep {
   int laneCount = 0;
   int stride = 1;
   int lengths[kLanes] = {};
-  const std::int32_t* laneCodes[kLanes] = {};
   FillPenalties penalties[kLanes] = {};
   const std::int32_t* codes = nullptr;  // interleaved by stride
   const std::int32_t* lookup = nullptr;  // buildLaneLookup's, for the AVX2 kernel

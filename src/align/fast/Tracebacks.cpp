@@ -36,12 +36,7 @@ void AlignWalker::walk(const DirectionCursor& cursor) {
       done = true;
       return;
     } else if (state == kMatch) {
-      const int code = codes[j - 1];
-      if (code < 0 || static_cast<std::size_t>(code) >= alphabet->size()) {
-        throw FatalError("Error: residue code " + std::to_string(code) + " has no letter in the alphabet \"" +
-                         *alphabet + "\"\n");
-      }
-      reversed->push_back((*alphabet)[static_cast<std::size_t>(code)]);
+      reversed->push_back(letterOf(codes[j - 1], *alphabet));
       state = direction::matchFrom(cell);
       --i;
       --j;
@@ -49,27 +44,6 @@ void AlignWalker::walk(const DirectionCursor& cursor) {
       unknownDirection();
     }
   }
-}
-
-bool foldResidue(Profile& P, int mainColumn, std::int32_t code, int sequence) {
-  if (P.hasResidue(mainColumn, code)) {
-    if (P.isSupporter(mainColumn, code, sequence)) return false;
-    P.addSupport(mainColumn, code, 1, sequence);
-    return true;
-  }
-  Site fresh;
-  fresh.weight = 1;
-  fresh.supporters[sequence] = 1;
-  P.columns[mainColumn].siteFor(code) = fresh;
-  return true;
-}
-
-Column residueColumn(std::int32_t code, int sequence) {
-  Column column;
-  Site& site = column.siteFor(code);
-  site.weight = 1;
-  site.supporters[sequence] = 1;
-  return column;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "align/ProfileEdits.hpp"
 #include "align/fast/FastAligner.hpp"
 
 namespace pelorine {
@@ -56,13 +57,6 @@ struct AlignWalker {
   void walk(const DirectionCursor& cursor);
 };
 
-// What fineTuneProfile does with a residue of sequence `sequence` whose column of
-// the one-sequence profile holds one Site, under code: folded into main column
-// mainColumn (returns whether that changed the profile), or that column itself,
-// pending as a new one.
-bool foldResidue(Profile& P, int mainColumn, std::int32_t code, int sequence);
-Column residueColumn(std::int32_t code, int sequence);
-
 // The traceback of fineTuneProfile: match steps fold the residue into the main
 // column at once; residues against gaps wait as pending columns. The fill never
 // reads the profile (its row constants were taken before), so blocks filled again
@@ -74,7 +68,7 @@ struct FineTuneWalker {
   Profile* P = nullptr;
   const std::int32_t* codes = nullptr;
   int sequenceIndex = 0;
-  std::map<int, Column>* pending = nullptr;
+  PendingColumns* pending = nullptr;
   bool changed = false;  // whether a fold changed the profile
 
   void walk(const DirectionCursor& cursor);

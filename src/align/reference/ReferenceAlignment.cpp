@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "align/ProfileEdits.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -38,12 +39,7 @@ bool alignToProfile(const FNW& aligner, const Profile& P, const Profile& Q, std:
     } else if (state == kMatch) {
       const Column& residue = Q.columns[j - 1];
       assert(!residue.sites.empty());
-      const int code = residue.sites.begin()->first;
-      if (code < 0 || static_cast<std::size_t>(code) >= alphabet.size()) {
-        throw FatalError("Error: residue code " + std::to_string(code) + " has no letter in the alphabet \"" +
-                         alphabet + "\"\n");
-      }
-      reversed.push_back(alphabet[static_cast<std::size_t>(code)]);
+      reversed.push_back(letterOf(residue.sites.begin()->first, alphabet));
       state = tables.DM[i][j];
       --i;
       --j;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <map>
 
+#include "align/ProfileEdits.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -19,7 +19,7 @@ void fineTuneProfile(const FNW& aligner, Profile& P, const Profile& Q, int seque
   // Position i means "in front of the column that has index i now". A run of
   // horizontal steps at one row keeps only the residue met last, which is the
   // run's first in sequence order; the next pass places the others.
-  std::map<int, Column> pendingInsertions;
+  PendingColumns pendingInsertions;
   while (i != 0 || j != 0) {
     std::uint64_t step = state;
     if (i == 0) {
@@ -41,16 +41,7 @@ void fineTuneProfile(const FNW& aligner, Profile& P, const Profile& Q, int seque
       const int column = static_cast<int>(i - 1);
       // Matching only ever adds support, and never twice for one sequence, so the
       // column count stays and every row index of the tables stays valid.
-      for (const auto& [code, site] : Q.columns[j - 1].sites) {
-        if (P.hasResidue(column, code)) {
-          if (!P.isSupporter(column, code, sequenceIndex)) P.addSupport(column, code, 1, sequenceIndex);
-        } else {
-          Site fresh;
-          fresh.weight = 1;
-          fresh.supporters[sequenceIndex] = 1;
-          P.columns[i - 1].siteFor(code) = fresh;
-        }
-      }
+      for (const auto& [code, site] : Q.columns[j - 1].sites) foldResidue(P, column, code, sequenceIndex);
       state = tables.DM[i][j];
       --i;
       --j;
@@ -59,10 +50,7 @@ void fineTuneProfile(const FNW& aligner, Profile& P, const Profile& Q, int seque
     }
   }
 
-  // From the back, so that the positions still to come stay valid.
-  for (auto it = pendingInsertions.rbegin(); it != pendingInsertions.rend(); ++it) {
-    P.columns.insert(P.columns.begin() + it->first, it->second);
-  }
+  insertPendingColumns(P, pendingInsertions);
 }
 
 }  // namespace pelorine

@@ -1,5 +1,5 @@
 // Whole alignment runs (passes of alignment and fine-tuning until the profile fits)
-// with the reference and the lean engine, on 1 and several threads: the aligned
+// with the reference and the fast engine, on 1 and several threads: the aligned
 // texts, the final profile, the step number and, on one thread, every progress
 // line must be the same.
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ struct DataSet {
 // matrices 2: every second sequence scores with a matrix of its own, so that the lean
 // engine keeps two tables of row constants and ends its sweeps where the matrix changes.
 // byCodes: through alignSequencesByResidueCodes, which builds no one-sequence profile
-// for the lean engine.
+// for the fast engine.
 RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose, int matrices = 1,
               bool byCodes = false) {
   std::vector<FSequence> sequences;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                                            DataCase{2, 3, 80},              // fewer sequences than threads
                                            DataCase{4, 1, 50, 1, false}));  // a lone sequence
 
-// The machine's memory as the lean engine sees it, for one test.
+// The machine's memory as the fast engine sees it, for one test.
 class MachineMemory {
  public:
   explicit MachineMemory(std::uint64_t bytes) : threads_(omp_get_max_threads()) { setPhysicalMemoryForTesting(bytes); }

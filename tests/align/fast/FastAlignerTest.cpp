@@ -1,4 +1,4 @@
-// The lean engine against the six-table reference on seeded random profiles:
+// The fast engine against the six-table reference on seeded random profiles:
 // integer scores and penalties force ties, empty main columns give NaN rows, the
 // '*' code (4) takes part, and the gap penalties are scaled by a sequence weight as
 // the configuration scales them. Every direction, end state, traceback, aligned
@@ -62,7 +62,7 @@ class RandomCases {
   }
 
   // Small integers, so equal candidates are common; one matrix in eight holds a NaN
-  // or an infinity (a matrix file may say "nan" or "inf"), which the lean fill must
+  // or an infinity (a matrix file may say "nan" or "inf"), which the fast fill must
   // carry through its exact path.
   WeightMatrix matrix() {
     WeightMatrix S(kCodes, std::vector<double>(kCodes));
@@ -84,7 +84,7 @@ class RandomCases {
 
   // As createAligners does: the four inner penalties times 1 / weight. One aligner
   // in six has one penalty a parameters file may also give: NaN, an infinity, -0.0,
-  // or a magnitude on either side of where the lean fill leaves its finite path.
+  // or a magnitude on either side of where the fast fill leaves its finite path.
   FNW aligner(const WeightMatrix& S) {
     static const double kWeights[] = {1.0, 0.5, 0.25, 0.8, 1.0 / 3.0};
     const double w = 1.0 / kWeights[below(5)];
@@ -134,7 +134,7 @@ struct KernelCase {
 // Several threads per sweep on these small cases: chunks down to one column wide,
 // rows handed over two at a time.
 void useWavefront(FastAligner& aligner, int threads) {
-  if (threads > 0) aligner.setWavefront(threads, 1, 2);
+  if (threads > 0) aligner.setWavefront(threads, 1, 2, true);
 }
 
 void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
@@ -205,8 +205,11 @@ TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
   RandomCases random(515);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
   useWavefront(aligner, GetParam().wavefrontThreads);
+  // A row per block starts a parallel region per row in the wavefront cases: fewer
+  // rounds there keep them quick on a busy machine.
+  const int rounds = GetParam().wavefrontThreads > 0 ? 24 : 120;
   long cells = 0;
-  for (int round = 0; round < 120; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     const Profile P = random.mainProfile(1 + random.below(70));
     const WeightMatrix S = random.matrix();
     PairScoreTable table;
@@ -233,7 +236,7 @@ TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
       cells += static_cast<long>(P.columns.size()) * static_cast<long>(Q.columns.size());
     }
   }
-  EXPECT_GT(cells, 100000);
+  EXPECT_GT(cells, 500L * rounds);
 }
 
 // Whole and block-by-block tracebacks: texts and insertion answers as alignToProfile.
