@@ -50,6 +50,8 @@ std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments
 
 double toNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+void runChosenMode(CommandLineOptions& options);
+
 const char* const kNoInputFile =
     "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"
     "******** Pelorine will now terminate\n";
@@ -103,6 +105,8 @@ void fillMatrixFileNames(CommandLineOptions& options) {
   if (options.motifMatrixFile.empty()) options.motifMatrixFile = options.aligningMatrixFile;
 }
 
+// A backslash ends a folder too, as in Windows names (D:\in\seqs.fa); the '/'
+// written after it is a separator for Windows as well.
 std::string defaultOutputName(const std::string& inputFile) {
   const std::size_t separator = inputFile.find_last_of("/\\");
   if (separator == std::string::npos) return "Pelorine.fasta";
@@ -120,7 +124,28 @@ int runPelorine(const std::vector<std::string>& arguments) {
               << " will be used.\nNote:If the output file exists, it will be automatically overwritten.";
   }
   if (options.startingAlignmentFile.empty()) throw FatalError(kNoStartingAlignment, Stream::Err);
+  // Before anything is read or written: the sequences would be lost.
+  if (outputOverwritesInput(options.inputFile, options.outputFile)) {
+    throw FatalError("Error: output file " + options.outputFile + " is the sequences file " + options.inputFile +
+                         " itself; Pelorine never writes over its input. Name another output file with -o.\n",
+                     Stream::Err);
+  }
 
+  // With -o - standard output carries the alignment alone, and a message meant
+  // for it goes to standard error with the rest.
+  const AlignmentOnStandardOutput alignmentOnly(options.outputFile == kStandardOutputName);
+  try {
+    runChosenMode(options);
+  } catch (const FatalError& error) {
+    if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
+    throw;
+  }
+  return 0;
+}
+
+namespace {
+
+void runChosenMode(CommandLineOptions& options) {
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile: {
       fillMatrixFileNames(options);
@@ -142,7 +167,8 @@ int runPelorine(const std::vector<std::string>& arguments) {
                         options.iterationLimit, options.verbose);
       break;
   }
-  return 0;
 }
+
+}  // namespace
 
 }  // namespace pelorine

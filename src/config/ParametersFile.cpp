@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 #include <string>
 #include <vector>
 
 #include "config/BuiltInMatrix.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -39,13 +39,6 @@ std::string extraFieldMessage(const std::string& path, int line, std::size_t fie
          "\"), but a row holds five tab-separated numbers, one per residue code.\n";
 }
 
-// Linux opens a directory like a file and only its reads fail, which would pass
-// for an empty file (an all-zero matrix); Windows refuses it at once.
-bool opened(const std::ifstream& in, const std::string& path) {
-  std::error_code ignored;
-  return in.is_open() && !std::filesystem::is_directory(path, ignored);
-}
-
 bool isBlank(const std::string& field) {
   return field.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
 }
@@ -65,8 +58,10 @@ std::vector<std::string> splitAtTabs(const std::string& line) {
 }  // namespace
 
 GapPenalties readParametersFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!opened(in, path)) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+  // Items are split at white space, so any line ends will do.
+  InputText input(path, "parameters file", InputText::Layout::Items);
+  if (!input.opened()) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+  std::istream& in = input.stream();
 
   double values[6] = {0, 0, 0, 0, 0, 0};
   std::size_t count = 0;
@@ -86,10 +81,11 @@ GapPenalties readParametersFile(const std::string& path) {
 
 WeightMatrix readMatrixFile(const std::string& path) {
   WeightMatrix matrix(kMatrixSize, std::vector<double>(kMatrixSize, 0.0));
-  std::ifstream in(path, std::ios::binary);
-  if (!opened(in, path)) {
+  InputText input(path, "substitution matrix file");
+  if (!input.opened()) {
     throw FatalError("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
   }
+  std::istream& in = input.stream();
   std::string line;
   // An empty line still counts as one of the five rows; later lines are ignored.
   for (int r = 0; r < kMatrixSize && std::getline(in, line); ++r) {
