@@ -294,9 +294,16 @@ void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std:
   }
 }
 
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
-                       int columns, const FillPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
+void fillRowsAvx2Lanes(const KernelArgs& a, const ChunkEdge& edge) {
+  const PairScoreTable& table = *a.table;
+  const int iBegin = a.iBegin, iEnd = a.iEnd;
+  const RowView rows = a.rows;
+  std::uint8_t* const directions = a.directions;
+  const bool finiteScores = a.finiteScores;
+  const std::int32_t* const codes = a.codes;
+  const std::int32_t* const lookup = a.lookup;
+  const int columns = a.columns;
+  const FillPenalties* const penalties = a.penalties;
   if (lookup != nullptr && table.codeCount() <= kComboCodes) {
     avx2Rows<true>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
   } else {
@@ -304,9 +311,16 @@ void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, c
   }
 }
 
-void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup, int width,
-                        const FillPenalties& penalties, const double* boundary, int tBegin, int tEnd, RowView rows,
-                        std::uint8_t* directions, bool finiteScores, const SkewGroup& group) {
+void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
+  const PairScoreTable& table = *a.table;
+  const std::int32_t* const lookup = a.lookup;
+  const int width = a.columns;
+  const FillPenalties& penalties = a.penalties[0];
+  const double* const boundary = a.boundary;
+  const int tBegin = a.iBegin, tEnd = a.iEnd;
+  const RowView rows = a.rows;
+  std::uint8_t* const directions = a.directions;
+  const bool finiteScores = a.finiteScores;
   const FillPenalties same[kLanes] = {penalties, penalties, penalties, penalties};
   const LanePenalties p(same);
   const int lastRow = table.rows() - 1;
@@ -345,17 +359,12 @@ void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup,
 
 bool avx2KernelBuilt() { return false; }
 
-void fillRowsAvx2Skewed(const PairScoreTable&, const std::int32_t*, int, const FillPenalties&, const double*, int,
-                        int, RowView, std::uint8_t*, bool, const SkewGroup&) {
+void fillRowsAvx2Skewed(const KernelArgs&, const SkewGroup&) {
   // Never chosen where the processor or the build lacks AVX2.
   std::abort();
 }
 
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t*, int columns,
-                       const FillPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
-  fillRowsScalarLanes(table, codes, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
-}
+void fillRowsAvx2Lanes(const KernelArgs& a, const ChunkEdge& edge) { fillRowsScalarLanes(a, edge); }
 
 #endif
 

@@ -53,20 +53,31 @@ struct ChunkEdge {
   std::size_t pitch = 0;  // 0: columns * laneCount
 };
 
-// Rolls the rows from row iBegin to row iEnd (iEnd > iBegin), writing the direction
-// bytes of rows iBegin+1 .. iEnd to directions (row by row, columns * laneCount
-// bytes each). codes holds columns * laneCount residue codes, lanes interleaved.
-void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                     const FillPenalties& penalties, int iBegin, int iEnd, RowView rows,
-                     std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
-void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                         const FillPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                         std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
-// lookup: for tables of at most kComboCodes codes, kLookupInts ints per column and
-// group of four lanes made by buildLaneLookup, else nullptr (the kernel gathers).
-void fillRowsAvx2Lanes(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup,
-                       int columns, const FillPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                       std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge = ChunkEdge{});
+// What a kernel reads and writes for one run of rows: it rolls the rows from row
+// iBegin to row iEnd (iEnd > iBegin), writing the direction bytes of rows iBegin+1
+// .. iEnd to directions (row by row, columns * lanes bytes each). codes holds
+// columns * lanes residue codes, lanes interleaved.
+struct KernelArgs {
+  const PairScoreTable* table = nullptr;
+  const std::int32_t* codes = nullptr;
+  // AVX2: for tables of at most kComboCodes codes, kLookupInts ints per column and
+  // group of four lanes made by buildLaneLookup, else nullptr (the kernel gathers).
+  const std::int32_t* lookup = nullptr;
+  int columns = 0;                           // entries per lane; a skewed sweep's chunk width
+  const FillPenalties* penalties = nullptr;  // one per lane; one for a lone sequence
+  const double* boundary = nullptr;          // a skewed sweep's boundaryRow
+  int iBegin = 0;                            // a skewed sweep's sweep rows tBegin ..
+  int iEnd = 0;                              // .. tEnd
+  RowView rows{};
+  std::uint8_t* directions = nullptr;
+  bool finiteScores = false;
+};
+
+// One sequence (FillKernel::Scalar), and kLanes sequences in portable code or in
+// AVX2 double lanes.
+void fillRowsScalar(const KernelArgs& args, const ChunkEdge& edge = ChunkEdge{});
+void fillRowsScalarLanes(const KernelArgs& args, const ChunkEdge& edge = ChunkEdge{});
+void fillRowsAvx2Lanes(const KernelArgs& args, const ChunkEdge& edge = ChunkEdge{});
 
 // One sequence alone in all four lanes: its positions cut into kLanes chunks of
 // width entries, chunk k in lane k (codes and lookup interleaved as for four
@@ -88,10 +99,9 @@ struct SkewGroup {
   double* out = nullptr;        // nullptr: the last group
   std::size_t pitch = 0;        // bytes of one direction row of the sweep; 0: width * kLanes
 };
-// boundary: the boundary row at every sequence position (boundaryRow).
-void fillRowsAvx2Skewed(const PairScoreTable& table, const std::int32_t* lookup, int width,
-                        const FillPenalties& penalties, const double* boundary, int tBegin, int tEnd, RowView rows,
-                        std::uint8_t* directions, bool finiteScores, const SkewGroup& group = SkewGroup{});
+// args: the lookup, the chunk width as columns, the boundary row at every sequence
+// position (boundaryRow), the sweep rows as iBegin .. iEnd.
+void fillRowsAvx2Skewed(const KernelArgs& args, const SkewGroup& group = SkewGroup{});
 
 // Row 0 along positions 0 .. positions, accumulated as initialiseRowZero does.
 void boundaryRow(const FillPenalties& penalties, int positions, double* boundary);

@@ -149,9 +149,15 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
 
 }  // namespace
 
-void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                     const FillPenalties& penalties, int iBegin, int iEnd, RowView rows,
-                     std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
+void fillRowsScalar(const KernelArgs& a, const ChunkEdge& edge) {
+  const PairScoreTable& table = *a.table;
+  const int iBegin = a.iBegin, iEnd = a.iEnd;
+  const RowView rows = a.rows;
+  std::uint8_t* const directions = a.directions;
+  const bool finiteScores = a.finiteScores;
+  const std::int32_t* const codes = a.codes;
+  const int columns = a.columns;
+  const FillPenalties& penalties = a.penalties[0];
   const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns);
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
@@ -168,9 +174,15 @@ void fillRowsScalar1(const PairScoreTable& table, const std::int32_t* codes, int
   }
 }
 
-void fillRowsScalarLanes(const PairScoreTable& table, const std::int32_t* codes, int columns,
-                         const FillPenalties* penalties, int iBegin, int iEnd, RowView rows,
-                         std::uint8_t* directions, bool finiteScores, const ChunkEdge& edge) {
+void fillRowsScalarLanes(const KernelArgs& a, const ChunkEdge& edge) {
+  const PairScoreTable& table = *a.table;
+  const int iBegin = a.iBegin, iEnd = a.iEnd;
+  const RowView rows = a.rows;
+  std::uint8_t* const directions = a.directions;
+  const bool finiteScores = a.finiteScores;
+  const std::int32_t* const codes = a.codes;
+  const int columns = a.columns;
+  const FillPenalties* const penalties = a.penalties;
   const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns) * kLanes;
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;

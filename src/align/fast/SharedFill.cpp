@@ -178,9 +178,18 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
     if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
     const std::int32_t* lookup = sweep.lookup + static_cast<std::size_t>(c) * sweep.skewWidth * kLookupInts;
     std::uint8_t* directions = directions_.data() + static_cast<std::size_t>(c) * sweep.groupDirectionBytes();
-    fillRowsAvx2Skewed(*sweep.table, lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, r0, r1,
-                       sweep.groupView(c), directions + static_cast<std::size_t>(r0 - iBegin) * pitch,
-                       sweep.finiteScores, group);
+    KernelArgs args;
+    args.table = sweep.table;
+    args.lookup = lookup;
+    args.columns = sweep.skewWidth;
+    args.penalties = sweep.penalties;
+    args.boundary = sweep.boundary;
+    args.iBegin = r0;
+    args.iEnd = r1;
+    args.rows = sweep.groupView(c);
+    args.directions = directions + static_cast<std::size_t>(r0 - iBegin) * pitch;
+    args.finiteScores = sweep.finiteScores;
+    fillRowsAvx2Skewed(args, group);
   };
   auto nothing = [](int) {};
   fillInTurns(groups, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 1, nothing, fill, nothing);

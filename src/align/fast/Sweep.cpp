@@ -119,31 +119,39 @@ void FastAligner::layOutSkewed(Sweep& sweep, const LaneInput& lane) {
 void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
                             std::uint8_t* directions, const ChunkEdge& edge) {
   // Entries entryBegin+1 .. entryEnd are computed: sequence positions entryBegin .. entryEnd-1.
-  const int columns = entryEnd - entryBegin;
-  const std::int32_t* codes = sweep.codes + static_cast<std::size_t>(entryBegin) * sweep.stride;
+  KernelArgs args;
+  args.table = sweep.table;
+  args.codes = sweep.codes + static_cast<std::size_t>(entryBegin) * sweep.stride;
+  args.columns = entryEnd - entryBegin;
+  args.penalties = sweep.penalties;
+  args.iBegin = iBegin;
+  args.iEnd = iEnd;
+  args.rows = rows;
+  args.directions = directions;
+  args.finiteScores = sweep.finiteScores;
   switch (sweep.kernel) {
     case FillKernel::Scalar:
-      fillRowsScalar1(*sweep.table, codes, columns, sweep.penalties[0], iBegin, iEnd, rows, directions,
-                      sweep.finiteScores, edge);
+      fillRowsScalar(args, edge);
       break;
     case FillKernel::ScalarLanes:
-      fillRowsScalarLanes(*sweep.table, codes, columns, sweep.penalties, iBegin, iEnd, rows, directions,
-                          sweep.finiteScores, edge);
+      fillRowsScalarLanes(args, edge);
       break;
     case FillKernel::Avx2Lanes:
-    case FillKernel::Auto: {
-      const std::int32_t* lookup =
-          sweep.lookup != nullptr ? sweep.lookup + static_cast<std::size_t>(entryBegin) * (kLanes / 4) * kLookupInts
-                                  : nullptr;
-      fillRowsAvx2Lanes(*sweep.table, codes, lookup, columns, sweep.penalties, iBegin, iEnd, rows, directions,
-                        sweep.finiteScores, edge);
+      if (sweep.lookup != nullptr)
+        args.lookup = sweep.lookup + static_cast<std::size_t>(entryBegin) * (kLanes / 4) * kLookupInts;
+      fillRowsAvx2Lanes(args, edge);
       break;
-    }
     case FillKernel::Avx2Skewed:
       // One group alone; fillBlockSkewed shares several out among threads.
       assert(sweep.skewGroups == 1 && entryBegin == 0 && entryEnd == sweep.columns && edge.in == nullptr);
-      fillRowsAvx2Skewed(*sweep.table, sweep.lookup, sweep.skewWidth, sweep.penalties[0], sweep.boundary, iBegin,
-                         iEnd, rows, directions, sweep.finiteScores);
+      args.codes = nullptr;
+      args.lookup = sweep.lookup;
+      args.columns = sweep.skewWidth;
+      args.boundary = sweep.boundary;
+      fillRowsAvx2Skewed(args);
+      break;
+    case FillKernel::Auto:
+      assert(false && "prepare resolves the kernel");
       break;
   }
 }
