@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/BuiltInMatrix.hpp"
+#include "config/NumberLimits.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
@@ -37,6 +38,12 @@ std::string extraFieldMessage(const std::string& path, int line, std::size_t fie
   return "Error: substitution matrix file " + path + ", line " + std::to_string(line) + " has a field " +
          std::to_string(field) + " (\"" + citedText(text.substr(0, text.find_last_not_of(" \r\n\v\f") + 1)) +
          "\"), but a row holds five tab-separated numbers, one per residue code.\n";
+}
+
+std::string trimmed(const std::string& field) {
+  const std::size_t first = field.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return "";
+  return field.substr(first, field.find_last_not_of(" \t\r\n\v\f") - first + 1);
 }
 
 bool isBlank(const std::string& field) {
@@ -72,7 +79,12 @@ GapPenalties readParametersFile(const std::string& path) {
     const std::size_t at = item.find(key);
     if (at == std::string::npos) throw FatalError(missingKeyMessage(path, count, item), Stream::Err);
     // Text in front of the key is ignored; strtod stops at the end of the item's text.
-    values[count] = std::strtod(item.c_str() + at + key.size(), nullptr);
+    const std::string number = item.substr(at + key.size());
+    values[count] = std::strtod(number.c_str(), nullptr);
+    checkScoreNumber(values[count],
+                     "parameters file " + path + ", item " + std::to_string(count + 1) + " (" +
+                         key.substr(0, key.size() - 1) + ")",
+                     number);
     ++count;
   }
   if (count < 6) throw FatalError(tooFewItemsMessage(path, count), Stream::Err);
@@ -97,6 +109,10 @@ WeightMatrix readMatrixFile(const std::string& path) {
     }
     for (std::size_t k = 0; k < fields.size() && k < static_cast<std::size_t>(kMatrixSize); ++k) {
       matrix[r][k] = std::strtod(fields[k].c_str(), nullptr);
+      checkScoreNumber(matrix[r][k],
+                       "substitution matrix file " + path + ", line " + std::to_string(r + 1) + ", field " +
+                           std::to_string(k + 1),
+                       trimmed(fields[k]));
     }
   }
   return matrix;
