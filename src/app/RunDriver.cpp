@@ -11,7 +11,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "align/AlignmentDriver.hpp"
+#include "align/driver/AlignmentDriver.hpp"
 #include "app/OutputFile.hpp"
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
