@@ -22,7 +22,7 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u 
 FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles)
     : codes_(task.sequences.size()), eligible_(task.sequences.size(), false), group_(task.sequences.size(), -1) {
   const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
-  physical_ = physicalMemoryBytes();
+  physical_ = task.machineMemory != 0 ? task.machineMemory : physicalMemoryBytes();
   // Aims to keep every thread's directions within an eighth of the machine shared
   // out among the threads. It is a target, not a cap: where blocks that small would
   // need more checkpoint rows than directions, the plan takes larger blocks (the
