@@ -72,30 +72,17 @@ std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::siz
   if (mainProfile.columns.empty() || count <= 0) return 0;
   const int rows = static_cast<int>(mainProfile.columns.size());
   const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
-  const std::uint64_t positions = static_cast<std::uint64_t>(longest);
-  const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + positions;
-  FillPlan plan{};
-  std::uint64_t skewExtras = 0;
-  if (count > 1) {
-    plan = planFill(rows, longest, kLanes, budget_);
-  } else if (longest < kSkewMinLength) {
-    plan = planFill(rows, longest, 1, budget_);
-  } else {
-    // A lone sequence spreads over all lanes, in groups shared among the threads
-    // when fine-tuning; each group's rows are padded to a cache line, and each but
-    // the last hands its edge over per row of a block.
-    const int groups = fineTuning ? skewGroupsOf(rows, longest, static_cast<int>(threads()),
-                                                 FastAligner::kWavefrontMinCells, false)
-                                  : 1;
-    plan = planFill(rows + kLanes * groups - 1, groups * skewWidthFor(longest, groups), kLanes, budget_);
-    const std::uint64_t padding = 3 * sizeof(double) * 8 * static_cast<std::uint64_t>(groups);
-    const std::uint64_t handOver = 3 * sizeof(double) * (static_cast<std::uint64_t>(plan.blockRows) + 1 + 8) *
-                                   static_cast<std::uint64_t>(groups - 1);
-    skewExtras = padding * static_cast<std::uint64_t>(plan.blocks) + handOver;
-  }
-  return plan.totalBytes() + skewExtras +
-         positions * kLanes * (sizeof(std::int32_t) + kLookupInts * sizeof(std::int32_t) / kLanes) +
-         textChars * kLanes * (2 + sizeof(FineTuneStep));
+  const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + static_cast<std::uint64_t>(longest);
+  // Several sequences take the four-lane kernel, a long lone one the skewed kernel,
+  // in groups shared among the threads when fine-tuning; the AVX2 layouts are
+  // counted, as they take no less than the portable ones.
+  FillKernel kernel = FillKernel::Avx2Lanes;
+  int groups = 1;
+  if (count == 1) kernel = longest < kSkewMinLength ? FillKernel::Scalar : FillKernel::Avx2Skewed;
+  if (kernel == FillKernel::Avx2Skewed && fineTuning)
+    groups = skewGroupsOf(rows, longest, static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false);
+  // Beside the sweep's own buffers, each lane's traceback keeps its text and steps.
+  return SweepLayout::of(rows, longest, kernel, groups, budget_).bytes() + textChars * kLanes * (2 + sizeof(FineTuneStep));
 }
 
 std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {

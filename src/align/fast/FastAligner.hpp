@@ -15,10 +15,6 @@
 
 namespace pelorine {
 
-// Avx2Skewed: one sequence in all four AVX2 lanes, a column chunk per lane
-// (fillRowsAvx2Skewed); Auto takes it for a lone sequence where it fits.
-enum class FillKernel { Auto, Scalar, ScalarLanes, Avx2Lanes, Avx2Skewed };
-
 // One sequence of a sweep: its aligner and the residue codes of its one-sequence
 // profile (one per column, each a valid row of the aligner's motifMatrix).
 struct LaneInput {
