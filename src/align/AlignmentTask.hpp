@@ -20,9 +20,6 @@ struct AlignmentTask {
   // The memory in bytes the fast engine plans its sweeps for and checks each pass
   // against; 0: the machine's, as the system reports it. Tests give small figures.
   std::uint64_t machineMemory = 0;
-  // Set by alignSequencesByResidueCodes: a one-sequence profile without columns for
-  // a sequence with residues stands for the one buildSequenceProfile makes of it.
-  bool profilesFromCodes = false;
 };
 
 }  // namespace pelorine

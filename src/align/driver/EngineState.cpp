@@ -19,7 +19,7 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u 
 
 }  // namespace
 
-FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles)
+FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs& sequenceInputs)
     : codes_(task.sequences.size()), eligible_(task.sequences.size(), false), group_(task.sequences.size(), -1) {
   const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
   physical_ = task.machineMemory != 0 ? task.machineMemory : physicalMemoryBytes();
@@ -37,9 +37,9 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Pr
   texts_.resize(threads);
   for (std::size_t i = 0; i < task.sequences.size(); ++i) {
     const WeightMatrix& S = task.aligners[i].motifMatrix;
-    if (standsForCodes(task, sequenceProfiles, i))
+    if (sequenceInputs[i].byCodes())
       codes_[i] = task.sequences[i].residueCodes;
-    else if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]))
+    else if (!sequenceCodesOf(*sequenceInputs[i].profile, codes_[i]))
       continue;
     if (!fastEngineTakes(codes_[i], S, task.alphabet)) continue;
     eligible_[i] = true;

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
+#include "align/driver/SequenceInput.hpp"
 #include "align/fast/FastAligner.hpp"
 
 namespace pelorine {
 
 class FastEngineState {
  public:
-  FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles);
+  FastEngineState(const AlignmentTask& task, const SequenceInputs& sequenceInputs);
 
   void buildTables(const Profile& mainProfile);
 

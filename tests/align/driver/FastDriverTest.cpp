@@ -183,7 +183,7 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   const ThreadCount restore;
   omp_set_num_threads(4);
   const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-  const FastEngineState engine(task, sequenceProfiles);
+  const FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
   const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
   FastAligner aligner;
   aligner.fineTune(aligners[0], mainProfile, sequences[0].residueCodes, 0);

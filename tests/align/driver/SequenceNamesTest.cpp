@@ -48,7 +48,7 @@ std::string messageOf(const std::function<void()>& action) {
 TEST(DriverMessages, CiteRecordNames) {
   NamedRun run(3);
   const Profile mainProfile = testing::profileFromRows({"ACGTACGT"});
-  const FastEngineState engine(run.task(), run.sequenceProfiles);
+  const FastEngineState engine(run.task(), inputsOfProfiles(run.sequenceProfiles));
 
   Profile badCode = mainProfile;
   NamedRun codes(3);
@@ -61,7 +61,7 @@ TEST(DriverMessages, CiteRecordNames) {
 
   AlignmentTask tightMachine = run.task();
   tightMachine.machineMemory = 1;
-  const FastEngineState tightEngine(tightMachine, run.sequenceProfiles);
+  const FastEngineState tightEngine(tightMachine, inputsOfProfiles(run.sequenceProfiles));
   const std::string memory = messageOf([&] { tightEngine.checkFineTuning(run.task(), mainProfile, 1, 1); });
 
   const std::vector<std::string> messages = {
