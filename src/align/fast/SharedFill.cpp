@@ -1,6 +1,6 @@
 // The wavefront fill: one large sweep outside any parallel region is shared out
 // among threads by column chunks. Every cell is computed as the single-thread fill
-// computes it, from the same inputs, so the results are the same bits.
+// computes it, from the same inputs.
 #include <algorithm>
 #include <atomic>
 #include <cstring>

@@ -1,8 +1,16 @@
-// The fast engine against the six-table reference on seeded random profiles:
-// integer scores and penalties force ties, empty main columns give NaN rows, the
-// '*' code (4) takes part, and the gap penalties are scaled by a sequence weight as
-// the configuration scales them. Every direction, end state, traceback, aligned
-// text and fine-tuned profile must be equal.
+// The fast engine's promise, held here: every fast path (each kernel, the wavefront
+// and the shared skewed fill, the blocked traceback, the batched fine-tuning) gives
+// the bits of the readable six-table reference. The output must not depend on the
+// processor, the thread count or the memory at hand, and where scores tie a single
+// rounding done otherwise would move a gap; so each path keeps the reference's
+// recurrence, comparisons and order of summation, and is compared with it here
+// (whole runs in tests/align/driver/FastDriverTest.cpp).
+//
+// The cases are seeded random profiles: integer scores and penalties force ties,
+// empty main columns give NaN rows, the '*' code (4) takes part, and the gap
+// penalties are scaled by a sequence weight as the configuration scales them. Every
+// direction, end state, score, traceback, aligned text and fine-tuned profile must
+// be equal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
