@@ -82,7 +82,8 @@ std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::siz
   if (kernel == FillKernel::Avx2Skewed && fineTuning)
     groups = skewGroupsOf(rows, longest, static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false);
   // Beside the sweep's own buffers, each lane's traceback keeps its text and steps.
-  return SweepLayout::of(rows, longest, kernel, groups, budget_).bytes() + textChars * kLanes * (2 + sizeof(FineTuneStep));
+  return SweepLayout::of(rows, longest, kernel, groups, budget_).bytes() +
+         textChars * kLanes * (2 + sizeof(FineTuneStep));
 }
 
 std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {

@@ -76,7 +76,9 @@ std::size_t SweepLayout::lookupEntries() const {
 }
 
 std::uint64_t SweepLayout::bytes() const {
-  const std::uint64_t scoreRows = 3 * static_cast<std::uint64_t>(rowEntries()) * static_cast<std::uint64_t>(plan.blocks);
+  // The rolling rows and one checkpoint per earlier block.
+  const std::uint64_t scoreRows =
+      3 * static_cast<std::uint64_t>(rowEntries()) * static_cast<std::uint64_t>(plan.blocks);
   const std::uint64_t handOvers = skewGroups > 1 ? handOversEntries(plan.blockRows) : 0;
   return plan.directionBytes + (scoreRows + boundaryEntries() + handOvers) * sizeof(double) +
          (static_cast<std::uint64_t>(codeEntries()) + lookupEntries()) * sizeof(std::int32_t);
