@@ -13,11 +13,11 @@ namespace pelorine {
 
 // With the reference engine, one sequence at a time.
 void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                     const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass);
+                     const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass);
 
 // With the fast engine, up to kLanes sequences per sweep.
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                         const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
                          FastEngineState& engine);
 
 }  // namespace pelorine

@@ -14,7 +14,7 @@
 
 namespace pelorine {
 
-void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const std::vector<Profile>& sequenceProfiles,
+void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const SequenceInputs& sequenceInputs,
                     FastEngineState* fast, int stepNumber) {
   const int n = static_cast<int>(task.sequences.size());
   // After a sequence that changed the profile the next one most likely changes
@@ -51,11 +51,11 @@ void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const std::
     } else {
       try {
         Profile scratch;
-        fineTuneProfile(task.aligners[a], mainProfile, sequenceProfileOf(task, sequenceProfiles, a, scratch),
+        fineTuneProfile(task.aligners[a], mainProfile, sequenceProfileOf(task, sequenceInputs, a, scratch),
                         static_cast<int>(a));
       } catch (const std::bad_alloc&) {
         endLine(task.verbose);
-        throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceProfiles, a));
+        throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceInputs, a));
       }
     }
     for (std::size_t k = 0; k < done; ++k, ++a) {

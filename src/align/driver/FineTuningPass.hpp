@@ -12,7 +12,7 @@
 namespace pelorine {
 
 // fast is null for the reference engine.
-void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const std::vector<Profile>& sequenceProfiles,
+void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const SequenceInputs& sequenceInputs,
                     FastEngineState* fast, int stepNumber);
 
 }  // namespace pelorine
