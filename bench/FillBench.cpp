@@ -11,10 +11,10 @@
 #include <omp.h>
 #include <sys/resource.h>
 
-#include "align/AlignmentDriver.hpp"
+#include "align/driver/AlignmentDriver.hpp"
 #include "align/FNW.hpp"
-#include "align/FastEngine.hpp"
-#include "align/ProfileAlignment.hpp"
+#include "align/fast/FastAligner.hpp"
+#include "align/reference/ReferenceAlignment.hpp"
 
 namespace pelorine {
 namespace {

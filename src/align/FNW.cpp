@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "align/TerminalGaps.hpp"
+
 namespace pelorine {
 
 FNW::FNW(double HGOP_, double HGEP_, double VGOP_, double VGEP_, double TGOP_, double TGEP_,
@@ -74,10 +76,11 @@ double pairScore(const Column& p, const Column& q, const WeightMatrix& S) {
 //
 //   V[i+1][j+1] = max( (M[i][j+1] + VGOP) - r*s ,  V[i][j+1] + VGEP )    up
 //   H[i+1][j+1] = max( (M[i+1][j] + HGOP) - r*s ,  H[i+1][j] + HGEP )    left
-//   M[i+1][j+1] = max(  M[i][j], V[i][j], H[i][j] ) + s                  diag
+//   M[i+1][j+1] = max(  M[i][j] + s, V[i][j] + s, H[i][j] + s )          diag
 //
-// Row 0 and column 0 hold the terminal gaps: TGOP + (k-1)*TGEP at distance k from
-// the corner, in all three score tables. Every comparison is an ordered one, so a
+// The three sums are compared, not the three scores before s is added: once
+// rounded, two sums may tie where the scores did not, and the tie rule decides.
+// Row 0 and column 0 hold the terminal gaps (terminalGap), in all three tables. Every comparison is an ordered one, so a
 // NaN candidate never wins: an empty main column (r = NaN) only extends its gaps.
 // Ties open rather than extend, and go to match, then vertical: the tracebacks
 // depend on that order.
@@ -91,21 +94,18 @@ double FNW::fillScoreMatrices(const Profile& P, const Profile& Q, ScoreTable& M,
   assert(isShaped(M, n + 1, m + 1) && isShaped(V, n + 1, m + 1) && isShaped(H, n + 1, m + 1));
   assert(isShaped(DM, n + 1, m + 1) && isShaped(DV, n + 1, m + 1) && isShaped(DH, n + 1, m + 1));
 
-  M[1][0] = M[0][1] = TGOP;
-  V[1][0] = V[0][1] = TGOP;
-  H[1][0] = H[0][1] = TGOP;
-  DM[0][1] = DV[0][1] = DH[0][1] = kHorizontalGap;
-  DM[1][0] = DV[1][0] = DH[1][0] = kVerticalGap;
-  for (std::size_t i = 2; i <= n; ++i) {
-    M[i][0] = M[i - 1][0] + TGEP;
-    V[i][0] = V[i - 1][0] + TGEP;
-    H[i][0] = H[i - 1][0] + TGEP;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const int d = static_cast<int>(i);
+    M[i][0] = terminalGap(d, M[i - 1][0], TGOP, TGEP);
+    V[i][0] = terminalGap(d, V[i - 1][0], TGOP, TGEP);
+    H[i][0] = terminalGap(d, H[i - 1][0], TGOP, TGEP);
     DM[i][0] = DV[i][0] = DH[i][0] = kVerticalGap;
   }
-  for (std::size_t j = 2; j <= m; ++j) {
-    M[0][j] = M[0][j - 1] + TGEP;
-    V[0][j] = V[0][j - 1] + TGEP;
-    H[0][j] = H[0][j - 1] + TGEP;
+  for (std::size_t j = 1; j <= m; ++j) {
+    const int d = static_cast<int>(j);
+    M[0][j] = terminalGap(d, M[0][j - 1], TGOP, TGEP);
+    V[0][j] = terminalGap(d, V[0][j - 1], TGOP, TGEP);
+    H[0][j] = terminalGap(d, H[0][j - 1], TGOP, TGEP);
     DM[0][j] = DV[0][j] = DH[0][j] = kHorizontalGap;
   }
 

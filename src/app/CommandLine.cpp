@@ -1,36 +1,83 @@
 #include "app/CommandLine.hpp"
 
+#include <omp.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "app/Help.hpp"
 #include "app/Iteration.hpp"
 #include "app/RunDriver.hpp"
+#include "config/NumberLimits.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
 
 const char* const kOptionString = "bvhi:o:p:m:l:a:q:w:e:r:f:c:t:";
 constexpr int kUnknownOption = '?';
+// Codes beyond every option letter for the words that start with "--".
+constexpr int kHelpWord = 0x100;
+constexpr int kVersionWord = 0x101;
+constexpr int kThreadsWord = 0x102;
+constexpr int kUnknownWord = 0x103;
+
+const char* const kBlanks = " \t\n\v\f\r";
 
 // One option as the scanner reports it: its letter, or kUnknownOption for a letter
-// not in the option string and for an option whose argument is missing.
+// not in the option string and for an option whose argument is missing, or one of
+// the long-option codes.
 struct ScannedOption {
   int letter;
   std::string argument;
+  // False only for --threads as the last word.
+  bool hasArgument = true;
 };
+
+bool isLongOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
+// The long option at words[at]; returns the index of the word after it (and after
+// its argument, when that is the next word, as getopt takes an argument).
+std::size_t scanLongOption(const std::vector<std::string>& words, std::size_t at, std::vector<ScannedOption>& scanned) {
+  const std::string& word = words[at];
+  const std::size_t equals = word.find('=');
+  const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  if (equals == std::string::npos && name == "help") {
+    scanned.push_back({kHelpWord, ""});
+  } else if (equals == std::string::npos && name == "version") {
+    scanned.push_back({kVersionWord, ""});
+  } else if (name == "threads" && equals != std::string::npos) {
+    scanned.push_back({kThreadsWord, word.substr(equals + 1)});
+  } else if (name == "threads") {
+    if (at + 1 >= words.size()) {
+      scanned.push_back({kThreadsWord, "", false});
+      return at + 1;
+    }
+    scanned.push_back({kThreadsWord, words[at + 1]});
+    return at + 2;
+  } else {
+    scanned.push_back({kUnknownWord, word});
+  }
+  return at + 1;
+}
 
 // The only place that knows about getopt, so a stand-in can replace it where the C
 // library has none. The leading '-' makes getopt hand back every word that is not
 // an option (code 1) instead of stopping there, whatever POSIXLY_CORRECT says; those
-// words are dropped here.
+// words are dropped here. getopt would read "--threads" as the letters of a short
+// option cluster, so a word starting with "--" is taken out of its hands whenever it
+// is about to start one: it never stands inside a cluster, and an option argument
+// ("-o --x") has been consumed before. An empty word after the program name lets the
+// first call set getopt up afresh before any word is stepped over that way.
 std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments) {
   std::vector<std::string> words = arguments;
+  if (words.empty()) words.emplace_back();
+  words.insert(words.begin() + 1, std::string());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -39,8 +86,14 @@ std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments
   opterr = 0;
   optind = 0;  // glibc: start afresh, so the scanner can be used more than once
   std::vector<ScannedOption> scanned;
-  int letter = 0;
-  while ((letter = getopt(static_cast<int>(words.size()), argv.data(), optionString.c_str())) != -1) {
+  while (true) {
+    if (optind > 0 && static_cast<std::size_t>(optind) < words.size() &&
+        isLongOption(words[static_cast<std::size_t>(optind)])) {
+      optind = static_cast<int>(scanLongOption(words, static_cast<std::size_t>(optind), scanned));
+      continue;
+    }
+    const int letter = getopt(static_cast<int>(words.size()), argv.data(), optionString.c_str());
+    if (letter == -1) break;
     if (letter == 1) continue;
     scanned.push_back({letter, optarg != nullptr && letter != kUnknownOption ? optarg : ""});
   }
@@ -48,7 +101,51 @@ std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments
   return scanned;
 }
 
-double toNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+std::string optionName(int letter) { return std::string("option -") + static_cast<char>(letter); }
+
+// Text after a number is ignored as specified, but it is most likely a typing slip
+// ("0,05" for 0.05), so the user hears which part was read. Blanks around the number
+// are harmless.
+void warnUnlessWholeNumber(int letter, const std::string& text, std::size_t readLength) {
+  if (readLength > 0 && text.find_first_not_of(kBlanks, readLength) == std::string::npos) return;
+  std::cerr << "Warning: " << optionName(letter) << ": \"" << citedText(text) << "\" ";
+  if (readLength == 0) {
+    std::cerr << "is not a number; it counts as 0.\n";
+  } else {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    std::cerr << "is not a number as a whole; only \"" << citedText(text.substr(first, readLength - first))
+              << "\" is read.\n";
+  }
+}
+
+double toNumber(int letter, const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  checkScoreNumber(value, optionName(letter), text);
+  warnUnlessWholeNumber(letter, text, static_cast<std::size_t>(end - text.c_str()));
+  return value;
+}
+
+int toIterationLimit(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  warnUnlessWholeNumber('t', text, static_cast<std::size_t>(end - text.c_str()));
+  // Wraps as a 32-bit value like the C library's long-to-int conversion does.
+  return static_cast<std::int32_t>(value);
+}
+
+int toThreadCount(const ScannedOption& option) {
+  const std::string& text = option.argument;
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  const long long value = digits && text.size() <= 10 ? std::strtoll(text.c_str(), nullptr, 10) : 0;
+  if (value < 1 || value > std::numeric_limits<int>::max()) {
+    const std::string given = option.hasArgument ? "\"" + citedText(text) + "\" is not one" : "none follows it";
+    throw FatalError("Error: --threads needs a whole number of threads, at least 1; " + given + ".\n", Stream::Err);
+  }
+  return static_cast<int>(value);
+}
+
+void runChosenMode(CommandLineOptions& options);
 
 const char* const kNoInputFile =
     "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"
@@ -61,27 +158,51 @@ const char* const kNoStartingAlignment =
 
 CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLineOptions options;
-  for (const ScannedOption& option : scanOptions(arguments)) {
+  const std::vector<ScannedOption> scanned = scanOptions(arguments);
+  // With -o - standard output carries the alignment alone, so -h prints to standard
+  // error; the last -o counts, wherever it stands.
+  bool alignmentOnStandardOutput = false;
+  for (const ScannedOption& option : scanned) {
+    if (option.letter == 'o') alignmentOnStandardOutput = option.argument == kStandardOutputName;
+  }
+  for (const ScannedOption& option : scanned) {
     const std::string& value = option.argument;
-    switch (option.letter) {
+    const int letter = option.letter;
+    switch (letter) {
       case 'i': options.inputFile = value; break;
       case 'o': options.outputFile = value; break;
       case 'a': options.startingAlignmentFile = value; break;
       case 'p': options.parametersFile = value; options.hasParametersFile = true; break;
       case 'm': options.motifMatrixFile = value; options.hasMotifMatrixFile = true; break;
       case 'l': options.aligningMatrixFile = value; options.hasAligningMatrixFile = true; break;
-      case 'q': options.HGOP = toNumber(value); options.hasHGOP = true; break;
-      case 'w': options.HGEP = toNumber(value); options.hasHGEP = true; break;
-      case 'e': options.VGOP = toNumber(value); options.hasVGOP = true; break;
-      case 'r': options.VGEP = toNumber(value); options.hasVGEP = true; break;
-      case 'f': options.bonusFactor = toNumber(value); options.hasBonusFactor = true; break;
-      case 'c': options.coefficient = toNumber(value); options.hasCoefficient = true; break;
-      // Wraps as a 32-bit value like the C library's long-to-int conversion does.
-      case 't': options.iterationLimit = static_cast<std::int32_t>(std::strtol(value.c_str(), nullptr, 10)); break;
+      case 'q': options.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
+      case 'w': options.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
+      case 'e': options.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
+      case 'r': options.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
+      case 'f': options.bonusFactor = toNumber(letter, value); options.hasBonusFactor = true; break;
+      case 'c': options.coefficient = toNumber(letter, value); options.hasCoefficient = true; break;
+      case 't': options.iterationLimit = toIterationLimit(value); break;
       case 'v': options.verbose = true; break;
       case 'b': break;
+      case kThreadsWord: options.threadCount = toThreadCount(option); break;
+      case kHelpWord:
+        printHelpQuietly();
+        options.answered = true;
+        return options;
+      case kVersionWord:
+        std::cout << "Pelorin " << kProgramVersion << "\n" << std::flush;
+        options.answered = true;
+        return options;
+      case kUnknownWord:
+        throw FatalError("Error: unknown option " + citedText(value) +
+                             "; Pelorin's options are single letters (Pelorin -h lists them)\n",
+                         Stream::Err);
       case 'h':
-      default: printHelp(); break;
+      default: {
+        const AlignmentOnStandardOutput helpOnStandardError(alignmentOnStandardOutput);
+        printHelp();
+        break;
+      }
     }
   }
   return options;
@@ -103,6 +224,8 @@ void fillMatrixFileNames(CommandLineOptions& options) {
   if (options.motifMatrixFile.empty()) options.motifMatrixFile = options.aligningMatrixFile;
 }
 
+// A backslash ends a folder too, as in Windows names (D:\in\seqs.fa); the '/'
+// written after it is a separator for Windows as well.
 std::string defaultOutputName(const std::string& inputFile) {
   const std::size_t separator = inputFile.find_last_of("/\\");
   if (separator == std::string::npos) return "Pelorine.fasta";
@@ -111,6 +234,9 @@ std::string defaultOutputName(const std::string& inputFile) {
 
 int runPelorine(const std::vector<std::string>& arguments) {
   CommandLineOptions options = parseCommandLine(arguments);
+  if (options.answered) return 0;
+  // The same setting OMP_NUM_THREADS gives, for the alignment passes' teams.
+  if (options.threadCount > 0) omp_set_num_threads(options.threadCount);
 
   if (options.inputFile.empty()) throw FatalError(kNoInputFile, Stream::Err);
   if (options.outputFile.empty()) {
@@ -120,7 +246,28 @@ int runPelorine(const std::vector<std::string>& arguments) {
               << " will be used.\nNote:If the output file exists, it will be automatically overwritten.";
   }
   if (options.startingAlignmentFile.empty()) throw FatalError(kNoStartingAlignment, Stream::Err);
+  // Before anything is read or written: the sequences would be lost.
+  if (outputOverwritesInput(options.inputFile, options.outputFile)) {
+    throw FatalError("Error: output file " + options.outputFile + " is the sequences file " + options.inputFile +
+                         " itself; Pelorine never writes over its input. Name another output file with -o.\n",
+                     Stream::Err);
+  }
 
+  // With -o - standard output carries the alignment alone, and a message meant
+  // for it goes to standard error with the rest.
+  const AlignmentOnStandardOutput alignmentOnly(options.outputFile == kStandardOutputName);
+  try {
+    runChosenMode(options);
+  } catch (const FatalError& error) {
+    if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
+    throw;
+  }
+  return 0;
+}
+
+namespace {
+
+void runChosenMode(CommandLineOptions& options) {
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile: {
       fillMatrixFileNames(options);
@@ -142,7 +289,8 @@ int runPelorine(const std::vector<std::string>& arguments) {
                         options.iterationLimit, options.verbose);
       break;
   }
-  return 0;
 }
+
+}  // namespace
 
 }  // namespace pelorine

@@ -22,6 +22,10 @@ struct CommandLineOptions {
   double coefficient = 0.05;
   int iterationLimit = 5;
   bool verbose = false;
+  // --threads; 0 leaves the OpenMP default (OMP_NUM_THREADS or the processor count).
+  int threadCount = 0;
+  // --help or --version was answered: the invocation ends there with status 0.
+  bool answered = false;
   // Presence flags: the mode choice looks only at these, never at the values.
   bool hasParametersFile = false;
   bool hasMotifMatrixFile = false;
@@ -37,7 +41,12 @@ struct CommandLineOptions {
 enum class RunMode { ParametersFile, Explicit, Estimation };
 
 // Parses with getopt semantics; arguments[0] is the program name. -h, an unknown
-// option and a missing argument print the help text and parsing goes on.
+// option and a missing argument print the help text and parsing goes on. Words
+// that start with "--" are the long options --help, --version and --threads N
+// (also --threads=N); --help and --version stop the parse. Any other such word,
+// a bad thread count, and a NaN, infinite or too large number option end the run
+// (FatalError). A number option whose text is not a number as a whole keeps what
+// the C library reads of it, with a warning on standard error.
 CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments);
 
 RunMode chooseRunMode(const CommandLineOptions& options);

@@ -8,7 +8,14 @@ namespace pelorine {
 std::string readTextFile(const std::string& name, bool addLineEnds);
 void printHelp();
 
+// The same section for --help, which is asked for on purpose: no ReadMe.txt in the
+// working directory is no fault, so the built-in copy follows without a message.
+void printHelpQuietly();
+
 // The usage section compiled into the binary from the project's ReadMe.txt.
 extern const char* const kBuiltInReadMe;
+
+// The project's version as CMake's project() gives it.
+extern const char* const kProgramVersion;
 
 }  // namespace pelorine

@@ -5,6 +5,7 @@
 #include "app/RunDriver.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/FastaReader.hpp"
+#include "sequence/InputText.hpp"
 
 namespace pelorine {
 
@@ -18,6 +19,15 @@ bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>
   return true;
 }
 
+bool RunInputs::take(const std::string& inputFile, const std::string& startingAlignmentFile) {
+  taken = peekInputText(inputFile, sequencesText) && peekInputText(startingAlignmentFile, alignmentText);
+  return taken;
+}
+
+bool RunInputs::sameAs(const RunInputs& other) const {
+  return taken && other.taken && sequencesText == other.sequencesText && alignmentText == other.alignmentText;
+}
+
 void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
                        const std::string& startingAlignmentFile, int iterationLimit, bool verbose) {
   std::vector<FSequence> previousAlignment;
@@ -26,14 +36,31 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
   readAlignmentFile(startingAlignmentFile, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return;
 
+  // A stream written after every run would hold every run's records one after the
+  // other; it gets the last result once, after the loop.
+  const bool saveAtEnd = outputIsStream(outputFile);
+  std::string lastText;
+  // A run depends on nothing but the bytes of the two files it reads. When the
+  // second run would read what the first read (the output is not the starting
+  // alignment, or was written back unchanged), it would give the first run's
+  // alignment again and the loop would stop after it: its result is known. With
+  // verbose on its lines are part of the output, so it runs.
+  RunInputs firstRunInputs;
+  if (!verbose && iterationLimit >= 2) firstRunInputs.take(inputFile, startingAlignmentFile);
+
   for (int i = 1; i <= iterationLimit; ++i) {
+    if (i == 2 && !verbose) {
+      RunInputs secondRunInputs;
+      if (secondRunInputs.take(inputFile, startingAlignmentFile) && secondRunInputs.sameAs(firstRunInputs)) break;
+    }
     if (verbose) std::cout << "\n\t\t         ITERATION: " << i << "\n\t\t         ============" << std::endl;
     PelorineInitializer configuration(inputFile, outputFile, startingAlignmentFile, verbose);
-    run(configuration);
+    run(configuration, saveAtEnd ? &lastText : nullptr);
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;
   }
+  if (saveAtEnd) saveAlignment(outputFile, lastText);
 }
 
 }  // namespace pelorine

@@ -13,6 +13,23 @@ namespace pelorine {
 // when B has fewer records than A.
 bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>& B);
 
+// The texts a run of the estimation mode reads: the sequences file and the
+// starting alignment file, as they stand when taken.
+struct RunInputs {
+  std::string sequencesText;
+  std::string alignmentText;
+  bool taken = false;
+
+  // False when either file cannot be read now; the run itself will say why.
+  bool take(const std::string& inputFile, const std::string& startingAlignmentFile);
+  // Both taken and byte for byte the same.
+  bool sameAs(const RunInputs& other) const;
+};
+
+// Runs until two successive alignments agree or the limit is reached. The output
+// file is written by every run, or once at the end when it is a stream. A second
+// run that would read exactly what the first read, without verbose, is not run:
+// it would repeat the first and end the loop.
 void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
                        const std::string& startingAlignmentFile, int iterationLimit, bool verbose);
 

@@ -6,12 +6,38 @@
 
 namespace pelorine {
 
+// What became of a write. It tests as true when the file was written, so callers
+// that only need to know whether it worked can keep treating it as a bool.
+struct WriteOutcome {
+  enum class Failure {
+    None,
+    // The file could not be opened: its name, its directory or its permissions
+    // keep it from being written at all.
+    Open,
+    // The file opened but its text could not be stored: a full disk, a device
+    // that refuses the bytes, an error while closing or replacing it.
+    Write,
+  };
+  Failure failure = Failure::None;
+  int error = 0;  // the errno value that says why (as std::strerror words it)
+
+  // NOLINTNEXTLINE(google-explicit-constructor): callers test it as the bool it used to be.
+  operator bool() const noexcept { return failure == Failure::None; }
+};
+
 // Replaces path with text via a temporary file beside it, so a failed write never
 // leaves a truncated file; a link is written through to the file it names. Written
 // in place instead: devices and pipes, paths under /dev/ and /proc/, the file that
 // standard output or standard error goes to (through that stream), and a writable
-// file in a directory where no temporary file can be made. False when the file
-// could not be written.
-bool writeFileAtomically(const std::string& path, const std::string& text);
+// file in a directory where no temporary file can be made. On POSIX systems a
+// termination signal (SIGTERM, SIGINT, SIGHUP) that arrives while the temporary
+// file exists removes it before the process ends as the signal says. The
+// implementation is the platform's own (OutputFilePosix.cpp, OutputFileWindows.cpp).
+WriteOutcome writeFileAtomically(const std::string& path, const std::string& text);
+
+// The message for a failed write of path: "Unable to open file: X for writing."
+// (no line end) when it did not open, "Error: cannot write X: reason" and a line
+// end when it failed after that.
+std::string writeFailureMessage(const std::string& path, const WriteOutcome& outcome);
 
 }  // namespace pelorine

@@ -1,18 +1,173 @@
 #include "app/RunDriver.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
-#include "align/AlignmentDriver.hpp"
+#include "align/driver/AlignmentDriver.hpp"
 #include "app/OutputFile.hpp"
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
 #include "sequence/AlignmentWriter.hpp"
+#include "sequence/Alphabet.hpp"
+#include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
+namespace {
+
+// The standard output that the alignment goes to while the rest of what the run
+// prints there is sent to standard error; none while that is not the case.
+std::streambuf* alignmentOutput = nullptr;
+
+bool writeStandardOutput(const std::string& text, std::string& reason) {
+  std::streambuf* out = alignmentOutput != nullptr ? alignmentOutput : std::cout.rdbuf();
+  std::cout.flush();
+  std::cerr.flush();
+  errno = 0;
+  const auto size = static_cast<std::streamsize>(text.size());
+  const bool written = out->sputn(text.data(), size) == size;
+  if (out->pubsync() == 0 && written) return true;
+  reason = errno != 0 ? std::strerror(errno) : "the write failed";
+  return false;
+}
+
+// Saves the text, or says on standard error why it could not, and gives false.
+bool saveText(const std::string& outputFile, const std::string& text) {
+  if (outputFile == kStandardOutputName) {
+    std::string reason;
+    if (writeStandardOutput(text, reason)) return true;
+    std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
+    return false;
+  }
+  const WriteOutcome outcome = writeFileAtomically(outputFile, text);
+  if (outcome) return true;
+  std::cout.flush();
+  std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
+  return false;
+}
+
+bool isStandardStream(const struct stat& file) {
+  for (int descriptor : {1, 2}) {
+    struct stat stream {};
+    if (::fstat(descriptor, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
+
+// "is named X" or, for the sequences file's side, "is X".
+std::string namedAs(const std::string& name, const char* verb) {
+  return name.empty() ? std::string("has no name") : verb + citedText(name);
+}
+
+// How the starting alignment first fails to hold the input sequences, record by
+// record and then in number; empty when it holds exactly them.
+std::string firstMismatch(const std::vector<FSequence>& alignment, const std::vector<FSequence>& sequences) {
+  const std::size_t common = std::min(alignment.size(), sequences.size());
+  for (std::size_t k = 0; k < common; ++k) {
+    const std::string record = "record " + std::to_string(k + 1);
+    const FSequence& a = alignment[k];
+    const FSequence& s = sequences[k];
+    if (a.name != s.name) {
+      return record + " " + namedAs(a.name, "is named ") + ", the sequences file's " + record + " " +
+             namedAs(s.name, "is ");
+    }
+    // A length that differs says more than the first residue that does.
+    if (a.residues.size() != s.residues.size()) {
+      return record + " (" + citedText(a.name) + ") has " + std::to_string(a.residues.size()) +
+             " residues, the sequences file's " + record + " has " + std::to_string(s.residues.size());
+    }
+    const auto differ = std::mismatch(a.residues.begin(), a.residues.end(), s.residues.begin());
+    if (differ.first != a.residues.end()) {
+      const std::size_t at = static_cast<std::size_t>(differ.first - a.residues.begin());
+      return record + " (" + citedText(a.name) + ") has " + citedCharacter(*differ.first) + " as residue " +
+             std::to_string(at + 1) + ", the sequences file's " + record + " has " + citedCharacter(*differ.second);
+    }
+  }
+  if (alignment.size() != sequences.size()) {
+    return "it holds " + recordsText(alignment.size()) + ", the sequences file " + recordsText(sequences.size());
+  }
+  return std::string();
+}
+
+// A profile of other sequences than those aligned to it may be meant, so this is
+// no refusal; but a wrong file would otherwise give a meaningless alignment without
+// a word. Said once: the estimation mode runs on the same files several times.
+void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration) {
+  static bool warned = false;
+  if (warned) return;
+  std::vector<FSequence> alignment;
+  std::string ignoredAlphabet;
+  readAlignmentFile(configuration.startingAlignmentFile, alignment, ignoredAlphabet);
+  const std::string mismatch = firstMismatch(alignment, configuration.sequences);
+  if (mismatch.empty()) return;
+  warned = true;
+  std::cout.flush();
+  std::cerr << "Warning: the starting alignment " << configuration.startingAlignmentFile
+            << " does not match the sequences file " << configuration.inputFile << ": " << mismatch << ".\n"
+            << std::flush;
+}
+
+}  // namespace
+
+void saveAlignment(const std::string& outputFile, const std::string& text) {
+  // The message is out already.
+  if (!saveText(outputFile, text)) throw FatalError("", Stream::Err);
+}
+
+bool outputIsStream(const std::string& outputFile) {
+  if (outputFile == kStandardOutputName) return true;
+  struct stat file {};
+  if (::stat(outputFile.c_str(), &file) != 0) return false;
+  return !S_ISREG(file.st_mode) || isStandardStream(file);
+}
+
+bool outputOverwritesInput(const std::string& inputFile, const std::string& outputFile) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A terminal or a pipe named as both is read once and written as a stream,
+  // which destroys nothing; a missing output is no file yet.
+  if (outputFile == kStandardOutputName || !fs::is_regular_file(inputFile, error)) return false;
+  return fs::equivalent(inputFile, outputFile, error) && !error;
+}
+
+AlignmentOnStandardOutput::AlignmentOnStandardOutput(bool active) {
+  if (!active) return;
+  std::cout.flush();
+  saved_ = std::cout.rdbuf(std::cerr.rdbuf());
+  alignmentOutput = saved_;
+}
+
+AlignmentOnStandardOutput::~AlignmentOnStandardOutput() {
+  if (saved_ == nullptr) return;
+  std::cout.flush();
+  std::cout.rdbuf(saved_);
+  alignmentOutput = nullptr;
+}
+
+void restoreResidueLetters(std::vector<FSequence>& sequences) {
+  for (FSequence& sequence : sequences) {
+    std::size_t next = 0;
+    for (char& c : sequence.alignedText) {
+      if (c == kGap) continue;
+      assert(next < sequence.residues.size());
+      if (next == sequence.residues.size()) break;
+      c = sequence.residues[next++];
+    }
+  }
+}
 
 void removeGapColumns(std::vector<FSequence>& sequences) {
   if (sequences.empty()) return;
@@ -40,9 +195,12 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   }
 }
 
-void run(PelorineInitializer& configuration) {
+void run(PelorineInitializer& configuration, std::string* keptText) {
+  // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
+  // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
+  warnIfStartingAlignmentDiffers(configuration);
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
 
   Profile mainProfile;
@@ -55,15 +213,17 @@ void run(PelorineInitializer& configuration) {
   // The driver builds the one-sequence profiles, and only where the lean engine
   // cannot work from the residue codes themselves.
   alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
+  restoreResidueLetters(configuration.sequences);
   removeGapColumns(configuration.sequences);
 
   ++stepNumber;
   if (verbose) std::cout << "  " << stepNumber << ". -> Saving the Alignment..." << std::endl;
-  const std::string text = formatAlignment(configuration.sequences);
-  const bool saved = writeFileAtomically(configuration.outputFile, text);
-  if (!saved) {
-    std::cout.flush();
-    std::cerr << "Unable to open file: " << configuration.outputFile << " for writing." << std::flush;
+  std::string text = formatAlignment(configuration.sequences);
+  bool saved = true;
+  if (keptText != nullptr) {
+    *keptText = std::move(text);
+  } else {
+    saved = saveText(configuration.outputFile, text);
   }
 
   const std::clock_t endReading = std::clock();

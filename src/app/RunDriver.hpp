@@ -1,7 +1,9 @@
 // One refinement run of a configuration: initial profile, one-sequence profiles,
-// the parallel alignment, removal of all-gap columns and the output file.
+// the parallel alignment, removal of all-gap columns and the output file; and where
+// the output goes when it is a stream rather than a file to replace.
 #pragma once
 
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,49 @@
 
 namespace pelorine {
 
-void run(PelorineInitializer& configuration);
+// The output name that means standard output.
+inline const std::string kStandardOutputName = "-";
+
+// Runs the configuration. The alignment is saved at its step, or, when keptText is
+// given, left there for the caller to save once at the end.
+void run(PelorineInitializer& configuration, std::string* keptText = nullptr);
+
+// Writes each record's own residues, in order, over the letters of its aligned text:
+// the aligner spells a residue by its code, which every ambiguity letter shares
+// with '*', and the output must show the letter the user gave.
+void restoreResidueLetters(std::vector<FSequence>& sequences);
 
 // Deletes every column that is '-' in all aligned texts (they share one length).
 void removeGapColumns(std::vector<FSequence>& sequences);
+
+// Writes the alignment text to outputFile ("-": standard output). A failure is
+// reported on standard error and ends the run with status 1.
+void saveAlignment(const std::string& outputFile, const std::string& text);
+
+// True when outputFile is written into as a stream, not replaced as a file:
+// standard output ("-"), a device or pipe, or the file that standard output or
+// standard error already goes to. Saved after every run, it would hold the
+// records of every run one after the other.
+bool outputIsStream(const std::string& outputFile);
+
+// True when outputFile names the existing regular file inputFile, by any path or
+// link: writing the alignment there would destroy the input.
+bool outputOverwritesInput(const std::string& inputFile, const std::string& outputFile);
+
+// While it lives and is active, whatever the run prints to standard output goes to
+// standard error instead, so that standard output carries the alignment alone
+// (saved through saveAlignment with "-").
+class AlignmentOnStandardOutput {
+ public:
+  explicit AlignmentOnStandardOutput(bool active);
+  AlignmentOnStandardOutput(const AlignmentOnStandardOutput&) = delete;
+  AlignmentOnStandardOutput& operator=(const AlignmentOnStandardOutput&) = delete;
+  ~AlignmentOnStandardOutput();
+
+  bool active() const { return saved_ != nullptr; }
+
+ private:
+  std::streambuf* saved_ = nullptr;
+};
 
 }  // namespace pelorine

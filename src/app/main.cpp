@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -7,8 +10,9 @@
 #include "app/CommandLine.hpp"
 #include "sequence/FatalError.hpp"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv, argv + argc);
+namespace {
+
+int runAndReport(const std::vector<std::string>& arguments) {
   try {
     return pelorine::runPelorine(arguments);
   } catch (const pelorine::FatalError& error) {
@@ -29,4 +33,33 @@ int main(int argc, char** argv) {
     std::cerr << "Error: " << error.what() << "\n";
     return 1;
   }
+}
+
+// Progress and summary lines that never reached standard output (a full disk, a
+// closed device) make the run fail, as the core utilities do, instead of ending 0
+// with nothing shown.
+int checkStandardOutput(int status) {
+  errno = 0;
+  bool flushed = std::fflush(stdout) == 0;
+  if (flushed && std::ferror(stdout) == 0 && std::cout.good()) return status;
+  // The stream stops writing at its first failure, so nothing may be left to
+  // flush and the reason is gone; one line end more, on output that is already
+  // incomplete, finds it again.
+  if (flushed) {
+    std::clearerr(stdout);
+    errno = 0;
+    flushed = std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+  }
+  const int error = errno;
+  std::cerr << "Error: cannot write standard output";
+  if (!flushed && error != 0) std::cerr << ": " << std::strerror(error);
+  std::cerr << "\n" << std::flush;
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  return checkStandardOutput(runAndReport(arguments));
 }

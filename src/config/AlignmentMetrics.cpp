@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 
 #include "profile/InitialProfile.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -47,13 +47,12 @@ std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::
 }  // namespace
 
 AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
-  std::ifstream in(alignmentFile, std::ios::binary);
-  // A directory opens like a file on Linux; only its reads would fail.
-  std::error_code ignored;
-  if (!in.is_open() || std::filesystem::is_directory(alignmentFile, ignored)) {
+  InputText input(alignmentFile, "starting alignment file");
+  if (!input.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
     throw FatalError(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
   }
+  std::istream& in = input.stream();
 
   std::vector<std::string> names;
   std::vector<std::string> rows;

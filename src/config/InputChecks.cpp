@@ -10,7 +10,9 @@
 namespace pelorine {
 namespace {
 
-constexpr const char* kNucleotidesOnly = "Pelorine scores nucleotide sequences (A, C, G, T or U) only.\n";
+constexpr const char* kNucleotidesOnly =
+    "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
+    "and N) only.\n";
 
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name) {
   return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + citedText(name) + ")";

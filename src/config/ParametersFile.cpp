@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 #include <string>
 #include <vector>
 
 #include "config/BuiltInMatrix.hpp"
+#include "config/NumberLimits.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -39,11 +40,10 @@ std::string extraFieldMessage(const std::string& path, int line, std::size_t fie
          "\"), but a row holds five tab-separated numbers, one per residue code.\n";
 }
 
-// Linux opens a directory like a file and only its reads fail, which would pass
-// for an empty file (an all-zero matrix); Windows refuses it at once.
-bool opened(const std::ifstream& in, const std::string& path) {
-  std::error_code ignored;
-  return in.is_open() && !std::filesystem::is_directory(path, ignored);
+std::string trimmed(const std::string& field) {
+  const std::size_t first = field.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return "";
+  return field.substr(first, field.find_last_not_of(" \t\r\n\v\f") - first + 1);
 }
 
 bool isBlank(const std::string& field) {
@@ -65,8 +65,10 @@ std::vector<std::string> splitAtTabs(const std::string& line) {
 }  // namespace
 
 GapPenalties readParametersFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!opened(in, path)) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+  // Items are split at white space, so any line ends will do.
+  InputText input(path, "parameters file", InputText::Layout::Items);
+  if (!input.opened()) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+  std::istream& in = input.stream();
 
   double values[6] = {0, 0, 0, 0, 0, 0};
   std::size_t count = 0;
@@ -77,7 +79,12 @@ GapPenalties readParametersFile(const std::string& path) {
     const std::size_t at = item.find(key);
     if (at == std::string::npos) throw FatalError(missingKeyMessage(path, count, item), Stream::Err);
     // Text in front of the key is ignored; strtod stops at the end of the item's text.
-    values[count] = std::strtod(item.c_str() + at + key.size(), nullptr);
+    const std::string number = item.substr(at + key.size());
+    values[count] = std::strtod(number.c_str(), nullptr);
+    checkScoreNumber(values[count],
+                     "parameters file " + path + ", item " + std::to_string(count + 1) + " (" +
+                         key.substr(0, key.size() - 1) + ")",
+                     number);
     ++count;
   }
   if (count < 6) throw FatalError(tooFewItemsMessage(path, count), Stream::Err);
@@ -86,10 +93,11 @@ GapPenalties readParametersFile(const std::string& path) {
 
 WeightMatrix readMatrixFile(const std::string& path) {
   WeightMatrix matrix(kMatrixSize, std::vector<double>(kMatrixSize, 0.0));
-  std::ifstream in(path, std::ios::binary);
-  if (!opened(in, path)) {
+  InputText input(path, "substitution matrix file");
+  if (!input.opened()) {
     throw FatalError("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
   }
+  std::istream& in = input.stream();
   std::string line;
   // An empty line still counts as one of the five rows; later lines are ignored.
   for (int r = 0; r < kMatrixSize && std::getline(in, line); ++r) {
@@ -101,6 +109,10 @@ WeightMatrix readMatrixFile(const std::string& path) {
     }
     for (std::size_t k = 0; k < fields.size() && k < static_cast<std::size_t>(kMatrixSize); ++k) {
       matrix[r][k] = std::strtod(fields[k].c_str(), nullptr);
+      checkScoreNumber(matrix[r][k],
+                       "substitution matrix file " + path + ", line " + std::to_string(r + 1) + ", field " +
+                           std::to_string(k + 1),
+                       trimmed(fields[k]));
     }
   }
   return matrix;

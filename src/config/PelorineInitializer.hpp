@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "align/AlignmentDriver.hpp"
+#include "align/AlignmentTask.hpp"
 #include "align/FNW.hpp"
 #include "sequence/FSequence.hpp"
 

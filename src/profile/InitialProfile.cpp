@@ -1,12 +1,11 @@
 #include "profile/InitialProfile.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <istream>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -32,15 +31,13 @@ std::string shortRowMessage(const std::string& alignmentFile, std::size_t record
 }
 
 void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet) {
-  // Binary, so that every platform hands over the carriage returns for removal
-  // below and the rows match what the FASTA readers make of the same file.
-  std::ifstream in(alignmentFile, std::ios::binary);
-  // Linux opens a directory like a file and only its reads fail, which would pass
-  // for an empty alignment; Windows refuses it at once.
-  std::error_code ignored;
-  if (!in.is_open() || std::filesystem::is_directory(alignmentFile, ignored)) {
+  // The bytes the FASTA readers get from the same file, carriage returns included
+  // for removal below, so the rows match theirs.
+  InputText input(alignmentFile, "alignment file");
+  if (!input.opened()) {
     throw FatalError(" Unable to open Alignment file: " + alignmentFile + " for reading.", Stream::Err);
   }
+  std::istream& in = input.stream();
 
   std::vector<std::string> rows;
   // Names only serve the message about a short row; rows are known by position.
@@ -59,8 +56,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   };
 
   std::string line;
-  // A failed read leaves the line empty and is skipped; a read error thus ends
-  // the loop like the end of the file, keeping the partial last record.
+  // The text is in memory, so the only failure is the end of the text.
   while (in.good()) {
     std::getline(in, line);
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
@@ -75,7 +71,6 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
     }
   }
   finishRecord();
-  in.close();
 
   const std::size_t firstLength = rows.front().size();
   for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -5,11 +5,18 @@ namespace pelorine {
 const std::string dnaAlphabet = "ACGT*";
 const std::string rnaAlphabet = "ACGU*";
 const std::string proteinAlphabet = "ARNDCQEGHILKMFPSTWYVBZX*";
-const std::string proteinOnlyLetters = "RNDQEHILKMFPSWYVBZX";
+const std::string proteinOnlyLetters = "QEILFPZX";
+const std::string nucleotideAmbiguityLetters = "RYSWKMBDHVN";
 
 std::int32_t residueCode(const std::string& alphabet, char c) {
-  std::string::size_type at = alphabet.find(c);
-  return at == std::string::npos ? -1 : static_cast<std::int32_t>(at);
+  const std::string::size_type at = alphabet.find(c);
+  if (at != std::string::npos) return static_cast<std::int32_t>(at);
+  // Only after the plain search fails, so A, C, G and T cost nothing more.
+  const bool nucleotides = alphabet == dnaAlphabet || alphabet == rnaAlphabet;
+  if (nucleotides && nucleotideAmbiguityLetters.find(c) != std::string::npos) {
+    return static_cast<std::int32_t>(alphabet.size() - 1);
+  }
+  return -1;
 }
 
 const std::string& detectAlphabet(const std::string& upperText) {

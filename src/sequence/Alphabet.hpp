@@ -10,17 +10,23 @@ namespace pelorine {
 extern const std::string dnaAlphabet;      // "ACGT*"
 extern const std::string rnaAlphabet;      // "ACGU*"
 extern const std::string proteinAlphabet;  // "ARNDCQEGHILKMFPSTWYVBZX*"
-// The letters of the protein alphabet that no nucleotide alphabet holds; any of them
-// in the first record makes detectAlphabet choose proteins.
-extern const std::string proteinOnlyLetters;  // "RNDQEHILKMFPSWYVBZX"
+// The letters of the protein alphabet that are no nucleotide code, not even an
+// ambiguous one; any of them in the first record makes detectAlphabet choose proteins.
+extern const std::string proteinOnlyLetters;  // "QEILFPZX"
+// The ambiguity letters of nucleotide sequences (R = A or G, ..., N = any base).
+// Real data is full of them, so they are read as nucleotides and scored as the
+// wildcard '*', which takes the last code of both nucleotide alphabets.
+extern const std::string nucleotideAmbiguityLetters;  // "RYSWKMBDHVN"
 
 constexpr char kGap = '-';
 
-// Exact, case-sensitive position of c in alphabet; -1 when absent.
+// Exact, case-sensitive position of c in alphabet; -1 when absent. With a nucleotide
+// alphabet an (upper-case) ambiguity letter takes the code of '*'.
 std::int32_t residueCode(const std::string& alphabet, char c);
 
 // The alphabet a text (already upper case) is written in: 'U' anywhere means RNA,
-// then any letter only proteins have means protein, else DNA.
+// then any letter only proteins have means protein, else DNA. The ambiguity letters
+// are nucleotides.
 const std::string& detectAlphabet(const std::string& upperText);
 
 // ASCII a-z to A-Z; every other byte unchanged (the locale plays no part).

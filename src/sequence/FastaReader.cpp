@@ -1,12 +1,11 @@
 #include "sequence/FastaReader.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <istream>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 
 namespace pelorine {
 namespace {
@@ -42,21 +41,16 @@ void appendRecord(FileRole role, const std::string& nameLine, const std::string&
 void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence>& sequences,
                    std::string& alphabet) {
   alphabet.clear();
-  // Binary, so that every platform hands over the carriage returns for the line
-  // rule below to remove, and no byte ends the file early.
-  std::ifstream in(path, std::ios::binary);
-  // Linux opens a directory like a file and only its reads fail; Windows refuses it
-  // at once. Refusing it here gives the same message on both.
-  std::error_code ignored;
-  if (!in.is_open() || std::filesystem::is_directory(path, ignored)) {
-    throw FatalError(openFailureMessage(role, path), Stream::Err);
-  }
+  // Every byte as it is in the file (a directory does not open), carriage returns
+  // included for the line rule below to remove.
+  InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file");
+  if (!input.opened()) throw FatalError(openFailureMessage(role, path), Stream::Err);
+  std::istream& in = input.stream();
 
   std::string nameLine;
   std::string text;
   bool beforeFirstHeader = true;
   std::string line;
-  // A read error stops the loop just as the end of the file does.
   while (std::getline(in, line)) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     if (line.empty() || line == " ") continue;

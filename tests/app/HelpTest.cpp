@@ -105,7 +105,8 @@ TEST(PrintHelpTest, ProjectReadMeHasAUsableSection) {
   const std::string printed = helpIn(dir);
   EXPECT_EQ(printed, projectUsageSection());
   for (const char* option : {"-i ", "-a ", "-o ", "-p ", "-m ", "-l ", "-q ", "-w ", "-e ", "-r ", "-f ", "-c ",
-                             "-t ", "-v ", "-h ", "-b ", "Exit status", "HGapOpeningPenalty="}) {
+                             "-t ", "-v ", "-h ", "-b ", "--help", "--version", "--threads N", "Exit status",
+                             "HGapOpeningPenalty="}) {
     EXPECT_NE(printed.find(option), std::string::npos) << option;
   }
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "sequence/Alphabet.hpp"
+#include "support/TestFiles.hpp"
 
 namespace pelorine {
 namespace {
@@ -49,6 +51,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SameAlignmentTest, NamesPlayNoPart) {
   EXPECT_TRUE(sameAlignment(records({"ACGT"}, "first"), records({"ACGT"}, "second")));
+}
+
+// What happens to the files between the first run's reading and the second's.
+struct RepeatCase {
+  const char* title;
+  const char* sequencesBetween;  // nullptr: left as it is; "" with removeSequences: removed
+  const char* alignmentBetween;
+  bool removeSequences;
+  bool repeats;
+};
+
+class RunInputsTest : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RunInputsTest, SecondRunRepeatsTheFirstOnlyOnTheSameBytes) {
+  const RepeatCase& c = GetParam();
+  testing::TempDir dir;
+  testing::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
+  testing::writeFile(dir.file("aln.fa"), ">a\nACGT\n>b\nAC-T\n");
+  RunInputs first;
+  ASSERT_TRUE(first.take(dir.file("seqs.fa"), dir.file("aln.fa")));
+  if (c.sequencesBetween != nullptr) testing::writeFile(dir.file("seqs.fa"), c.sequencesBetween);
+  if (c.alignmentBetween != nullptr) testing::writeFile(dir.file("aln.fa"), c.alignmentBetween);
+  if (c.removeSequences) std::filesystem::remove(dir.file("seqs.fa"));
+  RunInputs second;
+  EXPECT_EQ(second.take(dir.file("seqs.fa"), dir.file("aln.fa")), !c.removeSequences);
+  EXPECT_EQ(second.sameAs(first), c.repeats);
+  EXPECT_EQ(first.sameAs(second), c.repeats);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunInputsTest,
+    ::testing::Values(RepeatCase{"Untouched", nullptr, nullptr, false, true},
+                      RepeatCase{"WrittenBackUnchanged", nullptr, ">a\nACGT\n>b\nAC-T\n", false, true},
+                      RepeatCase{"AlignmentRefined", nullptr, ">a\nACGT\n>b\nA-CT\n", false, false},
+                      RepeatCase{"SameRowsOtherBytes", nullptr, ">a\nacgt\n>b\nac-t\n", false, false},
+                      RepeatCase{"SequencesChanged", ">a\nACGT\n>b\nACTT\n", nullptr, false, false},
+                      RepeatCase{"SequencesGone", nullptr, nullptr, true, false}),
+    [](const ::testing::TestParamInfo<RepeatCase>& param) { return std::string(param.param.title); });
+
+TEST(RunInputsTest, NothingTakenRepeatsNothing) {
+  const RunInputs none;
+  EXPECT_FALSE(none.sameAs(none));
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -245,6 +247,59 @@ TEST(WriteFileAtomicallyTest, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(readFile(dir.file("out.fa")), "previous alignment\n");
   EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"out.fa"});
+}
+
+struct OutcomeCase {
+  const char* title;
+  std::function<std::string(const TempDir&)> prepare;  // gives the path to write
+  WriteOutcome::Failure failure;
+  int error;
+};
+
+void PrintTo(const OutcomeCase& value, std::ostream* out) { *out << value.title; }
+
+class WriteOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+// A failure says which step failed, the open or the write after it, and the
+// system's reason.
+TEST_P(WriteOutcomeTest, NamesTheStepAndTheReason) {
+  const OutcomeCase& c = GetParam();
+  TempDir dir;
+  const WriteOutcome outcome = writeFileAtomically(c.prepare(dir), ">a\nAC\n");
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(outcome.failure, c.failure);
+  EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"MissingDirectory", [](const TempDir& dir) { return dir.file("missing/out.fa"); },
+                    WriteOutcome::Failure::Open, ENOENT},
+        OutcomeCase{"DirectoryInTheWay",
+                    [](const TempDir& dir) {
+                      std::filesystem::create_directory(dir.file("out.fa"));
+                      return dir.file("out.fa");
+                    },
+                    WriteOutcome::Failure::Open, EISDIR},
+        OutcomeCase{"NameTooLong", [](const TempDir& dir) { return dir.file(std::string(256, 'x')); },
+                    WriteOutcome::Failure::Open, ENAMETOOLONG},
+        OutcomeCase{"LinkLoop",
+                    [](const TempDir& dir) {
+                      std::filesystem::create_symlink("second.fa", dir.file("first.fa"));
+                      std::filesystem::create_symlink("first.fa", dir.file("second.fa"));
+                      return dir.file("first.fa");
+                    },
+                    WriteOutcome::Failure::Open, ELOOP},
+        OutcomeCase{"DeviceWithoutSpace", [](const TempDir&) { return std::string("/dev/full"); },
+                    WriteOutcome::Failure::Write, ENOSPC}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& param) { return std::string(param.param.title); });
+
+TEST(WriteFailureMessageTest, OpenFailureKeepsItsWordsAndWriteFailureGivesTheReason) {
+  EXPECT_EQ(writeFailureMessage("out.fa", {WriteOutcome::Failure::Open, ENOENT}),
+            "Unable to open file: out.fa for writing.");
+  EXPECT_EQ(writeFailureMessage("out.fa", {WriteOutcome::Failure::Write, ENOSPC}),
+            "Error: cannot write out.fa: No space left on device\n");
 }
 
 // When the output file is the file standard output goes to, the text joins what

@@ -84,6 +84,21 @@ TEST(RemoveGapColumnsDeathTest, UnequalRowsAreNeverReadPastTheirEnd) {
 // An output file that cannot be written is reported at its step, before the
 // execution time, and the run fails without claiming success; the message is
 // written already, so what travels up to main is empty.
+// The aligner spells residues by their codes; each record's own letters go back in
+// their places, and the gaps stay where they are.
+TEST(RestoreResidueLettersTest, OwnLettersReplaceTheSpelledOnes) {
+  std::vector<FSequence> sequences;
+  for (const auto& [residues, spelled] : std::vector<std::pair<std::string, std::string>>{
+           {"ANRYT", "-A*-**T"}, {"ACGT", "AC--GT-"}, {"", "---"}, {"NNNN", "****"}}) {
+    sequences.emplace_back("s", residues, dnaAlphabet);
+    sequences.back().alignedText = spelled;
+  }
+  restoreResidueLetters(sequences);
+  std::vector<std::string> after;
+  for (const FSequence& sequence : sequences) after.push_back(sequence.alignedText);
+  EXPECT_EQ(after, (std::vector<std::string>{"-AN-RYT", "AC--GT-", "---", "NNNN"}));
+}
+
 TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
   TempDir dir;
   writeFile(dir.file("seqs.fa"), ">s1\nACGTAC\n>s2\nACTAC\n");

@@ -7,6 +7,7 @@
 
 #include "config/FatalCapture.hpp"
 #include "config/PelorineInitializer.hpp"
+#include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "support/TestFiles.hpp"
 
@@ -17,7 +18,9 @@ using namespace std::string_literals;
 using testing::TempDir;
 using testing::writeFile;
 
-constexpr const char* kNucleotidesOnly = "Pelorine scores nucleotide sequences (A, C, G, T or U) only.\n";
+constexpr const char* kNucleotidesOnly =
+    "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
+    "and N) only.\n";
 
 struct CheckCase {
   const char* label;
@@ -63,13 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                   ", record 2 (s2), position 3: '1' is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"Space", ">s1\nAC GT\n", kGood, false,
                   ", record 1 (s1), position 3: a space is not a nucleotide; " + std::string(kNucleotidesOnly)},
-        CheckCase{"LaterRecordNonNucleotide", ">s1\nACGT\n>s2\nACNT\n", kGood, false,
-                  ", record 2 (s2), position 3: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
-        // An N in the first record makes the reader choose the protein alphabet.
-        CheckCase{"FirstRecordMadeProtein", ">s1\nGGANNA\n>s2\nACGT\n", kGood, false,
-                  ", record 1 (s1), position 4: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
-        CheckCase{"ProteinLettersInsideMatrixRange", ">s1\nNNNN\n", kGood, false,
-                  ", record 1 (s1), position 1: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"LaterRecordNonNucleotide", ">s1\nACGT\n>s2\nACXT\n", kGood, false,
+                  ", record 2 (s2), position 3: 'X' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"LetterOfNoAlphabet", ">s1\nACGT\n>s2\nACJT\n", kGood, false,
+                  ", record 2 (s2), position 3: 'J' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        // An E in the first record makes the reader choose the protein alphabet; the
+        // letter cited is that E, not the ambiguity letters before it.
+        CheckCase{"FirstRecordMadeProtein", ">s1\nGGNRYEA\n>s2\nACGT\n", kGood, false,
+                  ", record 1 (s1), position 6: 'E' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"ProteinLettersInsideMatrixRange", ">s1\nNDRL\n", kGood, false,
+                  ", record 1 (s1), position 4: 'L' is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"UracilInDnaRun", ">s1\nACGT\n>s2\nACGU\n", kGood, false,
                   ", record 2 (s2), position 4: 'U' is RNA, but the first record of the input holds no U, so the "
                   "run reads DNA (T); use either T or U throughout.\n"},
@@ -79,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AlignmentDot", kGood, ">s1\nACGT\n>s2\nA.GT\n", true,
                   ", record 2 (s2), position 2: '.' is not a residue; only '-' marks a gap, and " +
                       std::string(kNucleotidesOnly)},
-        CheckCase{"AlignmentNonNucleotide", kGood, ">s1\nAC-GT\n>s2\nac-gn\n", true,
-                  ", record 2 (s2), position 5: 'N' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+        CheckCase{"AlignmentNonNucleotide", kGood, ">s1\nAC-GT\n>s2\nac-gq\n", true,
+                  ", record 2 (s2), position 5: 'Q' is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"AlignmentHeadersOnly", kGood, ">s1\n>s2\n", true,
                   " gives no alignment columns: its first record (s1) has an empty row.\n"},
         // Record names are file text: bytes outside printable ASCII are spelled and a
@@ -102,6 +108,25 @@ TEST(InputChecksTest, AcceptsNucleotidesGapsAndStar) {
   const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
                                    -150, -10, 375, 0.05);
   EXPECT_EQ(config.aligners.size(), 2u);
+}
+
+TEST(InputChecksTest, AcceptsAmbiguityLettersInEitherCaseAndFile) {
+  struct Files {
+    const char* sequences;
+    const char* alignment;
+    const std::string* alphabet;
+  };
+  for (const Files& files : {Files{">s1\nacgtrysw\n>s2\nKMBDHVNn\n", ">s1\nACGT-rysw\n>s2\nKMB-DHVNn\n", &dnaAlphabet},
+                             Files{">s1\nNNNN\n", ">s1\nN-NNN\n>s2\nACGT*\n", &dnaAlphabet},
+                             Files{">s1\nACGU\n>s2\nnryu\n", ">s1\nACGU\n>s2\nNRYU\n", &rnaAlphabet}}) {
+    TempDir dir;
+    writeFile(dir.file("in.fa"), files.sequences);
+    writeFile(dir.file("aln.fa"), files.alignment);
+    const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
+                                     -150, -10, 375, 0.05);
+    EXPECT_EQ(config.alphabet, *files.alphabet) << files.sequences;
+    EXPECT_FALSE(config.aligners.empty()) << files.sequences;
+  }
 }
 
 TEST(InputChecksTest, ReportsAnUnprintableByteByValue) {

@@ -18,7 +18,9 @@ using testing::runPelorin;
 using testing::TempDir;
 using testing::writeFile;
 
-constexpr const char* kNucleotidesOnly = "Pelorine scores nucleotide sequences (A, C, G, T or U) only.\n";
+constexpr const char* kNucleotidesOnly =
+    "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
+    "and N) only.\n";
 constexpr const char* kSequences = ">s1\nACGT\n>s2\nAGT\n";
 constexpr const char* kAlignment = ">s1\nACGT\n>s2\nA-GT\n";
 constexpr const char* kParameters =
@@ -75,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DotInSequences", kParametersMode, {{"in.fa", ">s1\nACGT\n>s2\nA.GT\n"}}, "",
                     "Error: sequences file in.fa, record 2 (s2), position 2: '.' is not a residue; only '-' marks a "
                     "gap, and " + std::string(kNucleotidesOnly)},
-        RefusalCase{"ProteinFirstRecord", kEstimation, {{"in.fa", ">s1\nACGN\n>s2\nAGT\n"}}, "",
-                    "Error: sequences file in.fa, record 1 (s1), position 4: 'N' is not a nucleotide; " +
+        RefusalCase{"ProteinFirstRecord", kEstimation, {{"in.fa", ">s1\nNCGE\n>s2\nAGT\n"}}, "",
+                    "Error: sequences file in.fa, record 1 (s1), position 4: 'E' is not a nucleotide; " +
                         std::string(kNucleotidesOnly)},
         RefusalCase{"NonNucleotideInAlignment", kParametersMode, {{"aln.fa", ">s1\nACGT\n>s2\nA-GX\n"}}, "",
                     "Error: starting alignment file aln.fa, record 2 (s2), position 4: 'X' is not a nucleotide; " +

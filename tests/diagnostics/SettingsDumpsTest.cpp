@@ -127,7 +127,7 @@ TEST(SequenceDumps, WeightListPadsButNeverCuts) {
 
 TEST(SequenceDumps, CodeListWritesEveryCodeInThreePlaces) {
   EXPECT_EQ(dumpCodeList(sampleSequences()),
-            ">first\n  0  1  2  3\n>a record name that goes on for well over fifty characters\n  0 -1 -1\n\n");
+            ">first\n  0  1  2  3\n>a record name that goes on for well over fifty characters\n  0  4 -1\n\n");
   EXPECT_EQ(dumpCodeList({}), "\n");
 }
 

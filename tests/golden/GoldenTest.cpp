@@ -10,6 +10,9 @@
 //                     directory; all other input files must be left as they were
 //                     and nothing else may appear
 //
+// Every file a run writes is an alignment of the sequences of its -i argument and
+// is checked as one (testing::isAlignmentOf) besides being compared.
+//
 // With PELORINE_UPDATE_GOLDEN=1 (see update.sh) the one-thread run writes the
 // expectations instead; review the diff before committing it.
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AlignmentInvariants.hpp"
 #include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
@@ -102,6 +106,15 @@ std::string collapseProgress(const std::string& standardOutput) {
     at = digits + 2;
   }
   return collapsed;
+}
+
+// The run's -i argument, the last one given.
+std::string sequencesArgument(const std::vector<std::string>& arguments) {
+  std::string file;
+  for (std::size_t k = 0; k + 1 < arguments.size(); ++k) {
+    if (arguments[k] == "-i") file = arguments[k + 1];
+  }
+  return file;
 }
 
 struct Outcome {
@@ -186,6 +199,12 @@ TEST_P(GoldenTest, RunMatchesExpectations) {
     EXPECT_EQ(outcome.result.standardError, standardError);
     EXPECT_EQ(outcome.changed, files);
     EXPECT_TRUE(outcome.removed.empty());
+    const FileTree input = readTree(folder / "input");
+    const auto sequences = input.find(sequencesArgument(readArguments(folder / "args")));
+    for (const auto& [name, content] : outcome.changed) {
+      ASSERT_NE(sequences, input.end()) << name << " written without a sequences file";
+      EXPECT_TRUE(testing::isAlignmentOf(content, sequences->second)) << name;
+    }
   }
 }
 
@@ -203,6 +222,28 @@ TEST(GoldenHarnessTest, CollapsesProgressOfOnePass) {
   EXPECT_NE(collapseProgress(one), collapseProgress("\r  2. -> Aligning against the Profile - Completed: 66% \n"));
 }
 
+TEST(GoldenHarnessTest, AlignmentInvariantsCatchEveryBrokenRule) {
+  const std::string sequences = ">a x\nacgT\nA\n>b\nCGA\n";
+  struct Case {
+    std::string alignment;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {">a x\nACGTA\n>b\n-CG-A\n", true},
+      {">a x\nACG\nTA\n>b\n-CG-A\n", true},   // rows over several lines
+      {">a x\nACGTA\n>b\n-CGA\n", false},      // rows of unequal length
+      {">a x\nACGTA-\n>b\n-CG-A-\n", false},   // a column of gaps only
+      {">a x\nACGTA\n>b\n-CG-T\n", false},     // residues not the input's
+      {">a x\nacgTA\n>b\n-CG-A\n", false},     // not upper-cased
+      {">a\nACGTA\n>b\n-CG-A\n", false},       // a name changed
+      {">b\n-CG-A\n>a x\nACGTA\n", false},     // the order changed
+      {">a x\nACGTA\n", false},                  // a row missing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<bool>(testing::isAlignmentOf(c.alignment, sequences)), c.holds) << c.alignment;
+  }
+}
+
 // The example data: 32 sequences, enough for every thread to have a block.
 TEST(ThreadCountTest, ExampleGivesTheSameOutputWithOneAndEightThreads) {
   const std::string examples = std::string(PELORINE_SOURCE_DIR) + "/examples/";
@@ -215,6 +256,7 @@ TEST(ThreadCountTest, ExampleGivesTheSameOutputWithOneAndEightThreads) {
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     outputs.push_back(readFile(work.file("refined.fa")));
+    EXPECT_TRUE(testing::isAlignmentOf(outputs.back(), readFile(examples + "sequences.fa")));
   }
   EXPECT_FALSE(outputs[0].empty());
   EXPECT_EQ(outputs[0], outputs[1]);

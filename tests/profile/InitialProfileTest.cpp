@@ -62,21 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SpellingCase>& param) { return std::string(param.param.label); });
 
 TEST_F(InitialProfileTest, CharactersOutsideTheAlphabetGetTheUnknownCode) {
-  // '*' is an ordinary residue; N, '.' and the spaces of a two-space line are not.
-  EXPECT_EQ(profileOf(">a\nN*.A\n  \n>b\nA*-.A-\n"),
+  // '*' is an ordinary residue; X, '.' and the spaces of a two-space line are not.
+  EXPECT_EQ(profileOf(">a\nX*.A\n  \n>b\nA*-.A-\n"),
             (Columns{"-1:1{0} 0:1{1}", "4:2{0,1}", "-1:1{0}", "-1:1{1} 0:1{0}", "-1:1{0} 0:1{1}", "-1:1{0}"}));
 }
 
 TEST_F(InitialProfileTest, EmptyAlphabetIsDetectedFromTheFirstRecord) {
   // The first record makes it RNA, so the T of the second has no code.
   EXPECT_EQ(profileOf(">a\nAU\n>b\nTU\n", ""), (Columns{"-1:1{1} 0:1{0}", "3:2{0,1}"}));
-  // A single record still decides it: N makes it protein (A=0, N=2).
-  EXPECT_EQ(profileOf(">a\nAN\n", ""), (Columns{"0:1{0}", "2:1{0}"}));
+  // A single record still decides it: Q makes it protein (A=0, Q=5), while an
+  // ambiguity letter leaves it DNA and counts as the wildcard.
+  EXPECT_EQ(profileOf(">a\nAQ\n", ""), (Columns{"0:1{0}", "5:1{0}"}));
+  EXPECT_EQ(profileOf(">a\nAN\n", ""), (Columns{"0:1{0}", "4:1{0}"}));
 }
 
 TEST_F(InitialProfileTest, GivenAlphabetIsUsedAsItIs) {
   EXPECT_EQ(profileOf(">a\nAU\n", rnaAlphabet), (Columns{"0:1{0}", "3:1{0}"}));
-  EXPECT_EQ(profileOf(">a\nAN\n", dnaAlphabet), (Columns{"0:1{0}", "-1:1{0}"}));
+  EXPECT_EQ(profileOf(">a\nAX\n", dnaAlphabet), (Columns{"0:1{0}", "-1:1{0}"}));
+}
+
+// Every ambiguity letter, in either case, is counted with the '*' it is scored as.
+TEST_F(InitialProfileTest, AmbiguityLettersCountAsTheWildcard) {
+  EXPECT_EQ(profileOf(">a\nNr-A\n>b\ny*AU\n", rnaAlphabet),
+            (Columns{"4:2{0,1}", "4:2{0,1}", "0:1{1}", "0:1{0} 3:1{1}"}));
+  EXPECT_EQ(profileOf(">a\nSWKMBDHV\n", dnaAlphabet), Columns(8, "4:1{0}"));
 }
 
 TEST_F(InitialProfileTest, LinesBeforeTheFirstHeaderOpenTheFirstRow) {

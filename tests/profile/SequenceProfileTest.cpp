@@ -16,7 +16,7 @@ using Columns = std::vector<std::string>;
 
 TEST(SequenceProfileTest, OneColumnPerResidueEvenForRepeatsAndUnknownCodes) {
   Profile profile;
-  buildSequenceProfile(profile, FSequence("s", "GAG-N", dnaAlphabet), 7);
+  buildSequenceProfile(profile, FSequence("s", "GAG-X", dnaAlphabet), 7);
   EXPECT_EQ(profileText(profile), (Columns{"2:1{7}", "0:1{7}", "2:1{7}", "-1:1{7}", "-1:1{7}"}));
 }
 

@@ -22,6 +22,22 @@ TEST(AlphabetTest, CodesArePositionsEndingWithStar) {
   EXPECT_EQ(residueCode("", 'A'), -1);
 }
 
+// Each ambiguity letter is the wildcard of both nucleotide alphabets; the letters
+// no nucleotide code uses, lower case and the other alphabet's base stay without code.
+TEST(AlphabetTest, AmbiguityLettersTakeTheWildcardCode) {
+  for (char letter : std::string("RYSWKMBDHVN")) {
+    EXPECT_EQ(residueCode(dnaAlphabet, letter), 4) << letter;
+    EXPECT_EQ(residueCode(rnaAlphabet, letter), 4) << letter;
+  }
+  for (char c : std::string("EFIJLOPQXZn1.")) EXPECT_EQ(residueCode(dnaAlphabet, c), -1) << c;
+  EXPECT_EQ(residueCode(dnaAlphabet, 'U'), -1);
+  EXPECT_EQ(residueCode(rnaAlphabet, 'T'), -1);
+  // The protein alphabet holds its own letters, and nothing else is a wildcard there.
+  EXPECT_EQ(residueCode(proteinAlphabet, 'N'), 2);
+  EXPECT_EQ(residueCode(proteinAlphabet, 'U'), -1);
+  EXPECT_EQ(residueCode("", 'N'), -1);
+}
+
 struct DetectCase {
   const char* label;
   std::string text;
@@ -39,7 +55,8 @@ TEST_P(DetectAlphabetTest, ChoosesByPresenceOfLetters) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, DetectAlphabetTest,
     ::testing::Values(DetectCase{"Dna", "ACGT", &dnaAlphabet}, DetectCase{"Empty", "", &dnaAlphabet},
-                      DetectCase{"NIsProtein", "ACGTN", &proteinAlphabet},
+                      DetectCase{"AmbiguityLettersAreDna", "ACGTRYSWKMBDHVN*", &dnaAlphabet},
+                      DetectCase{"AmbiguityLettersWithUAreRna", "NNACGUNRY", &rnaAlphabet},
                       DetectCase{"Rna", "ACGU", &rnaAlphabet}, DetectCase{"UAndT", "ACGTU", &rnaAlphabet},
                       DetectCase{"UWinsOverProtein", "MKVLUW", &rnaAlphabet},
                       DetectCase{"UnlistedCharacters", "AC-GT.*0123456789 JO", &dnaAlphabet},
@@ -47,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"SingleProteinLetter", "AAAAX", &proteinAlphabet}));
 
 TEST(AlphabetTest, EveryProteinOnlyLetterAloneMakesProtein) {
-  for (char letter : std::string("RNDQEHILKMFPSWYVBZX")) {
+  for (char letter : std::string("QEILFPZX")) {
     EXPECT_EQ(&detectAlphabet(std::string("ACGT") + letter), &proteinAlphabet) << letter;
   }
 }

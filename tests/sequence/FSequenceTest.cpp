@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Records, FSequenceCodesTest,
                                            CodeCase{"GapHasNoCode", "AC-GT", "ACGT*", {0, 1, -1, 2, 3}},
                                            CodeCase{"LowerCaseHasNoCode", "acgt", "ACGT*", {-1, -1, -1, -1}},
                                            CodeCase{"Rna", "ACGU", "ACGU*", {0, 1, 2, 3}},
+                                           CodeCase{"AmbiguityIsWildcard", "ANRYT*", "ACGT*", {0, 4, 4, 4, 3, 4}},
+                                           CodeCase{"RnaAmbiguityIsWildcard", "NUBV", "ACGU*", {4, 3, 4, 4}},
                                            CodeCase{"Protein", "MKV*", "ARNDCQEGHILKMFPSTWYVBZX*", {12, 11, 19, 23}},
                                            CodeCase{"NoResidues", "", "ACGT*", {}},
                                            CodeCase{"EmptyAlphabet", "ACGT", "", {-1, -1, -1, -1}}));

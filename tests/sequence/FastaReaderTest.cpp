@@ -80,10 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"MixedCase name", "ACGTTT", ""}}},
         ReadCase{"CarriageReturnsAnywhere", Reader::Sequences, ">s\r1\r\nAC\rGT\r\n\r\n", &dnaAlphabet,
                  {{"s1", "ACGT", ""}}},
-        // Lines end only at a line feed: with carriage returns alone the file is one
-        // header line, and removing them joins it into one name.
-        ReadCase{"CarriageReturnOnlyLineEnds", Reader::Sequences, ">s\rAC\rGT\r", &dnaAlphabet,
-                 {{"sACGT", "", ""}}},
         ReadCase{"OneSpaceLineSkippedTwoKept", Reader::Sequences, ">s\nAC\n \n  \nGT\n", &dnaAlphabet,
                  {{"s", "AC  GT", ""}}},
         ReadCase{"OneSpaceWithCarriageReturnSkipped", Reader::Sequences, ">s\r\nAC\r\n \r\nGT\r\n", &dnaAlphabet,
@@ -99,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"s", "ACG", "A-C-G"}, {"t", "A.C", "A.C-"}, {"u", "", "---"}}},
         ReadCase{"AlphabetFromFirstRecordOnly", Reader::Sequences, ">a\nACGT\n>b\nMKVU\n", &dnaAlphabet,
                  {{"a", "ACGT", ""}, {"b", "MKVU", ""}}},
-        ReadCase{"FirstRecordWithNIsProtein", Reader::Alignment, ">a\nAC-GN\n>b\nACGT\n", &proteinAlphabet,
-                 {{"a", "ACGN", "AC-GN"}, {"b", "ACGT", "ACGT"}}},
+        ReadCase{"FirstRecordWithEIsProtein", Reader::Alignment, ">a\nAC-GE\n>b\nACGT\n", &proteinAlphabet,
+                 {{"a", "ACGE", "AC-GE"}, {"b", "ACGT", "ACGT"}}},
+        ReadCase{"FirstRecordWithAmbiguityLettersIsDna", Reader::Alignment, ">a\nnN-ry\n>b\nACGT\n", &dnaAlphabet,
+                 {{"a", "NNRY", "NN-RY"}, {"b", "ACGT", "ACGT"}}},
         ReadCase{"FirstRecordRna", Reader::Sequences, ">a\nacgu\n", &rnaAlphabet, {{"a", "ACGU", ""}}},
         ReadCase{"EmptyFirstRecordIsDna", Reader::Sequences, ">a\n>b\nMKV", &dnaAlphabet,
                  {{"a", "", ""}, {"b", "MKV", ""}}},
@@ -215,7 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BlankLinesOnly", Reader::Alignment, RefusalCase::File, "\r\n \n\n",
                     "Error: alignment file PATH holds no FASTA record: no line starts with '>' or ';'.\n"},
         RefusalCase{"MarkerNotAtLineStart", Reader::Sequences, RefusalCase::File, " >a\nACGT\n",
-                    "Error: sequences file PATH holds no FASTA record: no line starts with '>' or ';'.\n"}));
+                    "Error: sequences file PATH holds no FASTA record: no line starts with '>' or ';'.\n"},
+        // Lines end only at a line feed: with carriage returns alone the file would be
+        // one header line, a record without residues.
+        RefusalCase{"CarriageReturnOnlyLineEnds", Reader::Sequences, RefusalCase::File, ">s\rAC\rGT\r",
+                    "Error: sequences file PATH uses carriage returns alone as line ends (old Mac text), so it "
+                    "reads as a single line; save it with LF or CR LF line ends.\n"},
+        RefusalCase{"CarriageReturnOnlyLineEndsThenOneLineFeed", Reader::Alignment, RefusalCase::File,
+                    ">s\rAC\r>t\rGT\r\n",
+                    "Error: alignment file PATH uses carriage returns alone as line ends (old Mac text), so it "
+                    "reads as a single line; save it with LF or CR LF line ends.\n"}));
 
 }  // namespace
 }  // namespace pelorine

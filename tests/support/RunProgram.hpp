@@ -17,6 +17,11 @@ struct ProgramResult {
 ProgramResult runPelorin(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                          int threads = 0);
 
+// As runPelorin, with standardInput fed to the program through a pipe (so
+// /dev/stdin is a pipe, read once) instead of /dev/null.
+ProgramResult runPelorinWithInput(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                                  const std::string& standardInput, int threads = 0);
+
 // The execution-time figure differs from run to run; this replaces the number in
 // "Execution Time: N seconds." with "#".
 std::string maskExecutionTime(const std::string& standardOutput);

@@ -1,0 +1,124 @@
+// The driver loop: alignment passes over all sequences alternate with sequential
+// fine-tuning passes until a pass asks for no insertion, or the profile has grown
+// past its bound and the run is refused as one that would never converge.
+#include "align/driver/AlignmentDriver.hpp"
+
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "align/driver/AlignmentPass.hpp"
+#include "align/driver/Progress.hpp"
+#include "align/driver/EngineState.hpp"
+#include "align/driver/FineTuningPass.hpp"
+#include "align/driver/PassFailure.hpp"
+#include "align/driver/PassState.hpp"
+#include "align/driver/ResidueCodeCheck.hpp"
+#include "align/driver/SequenceInput.hpp"
+#include "profile/SequenceProfile.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+
+namespace {
+
+std::size_t totalResidues(const std::vector<FSequence>& sequences) {
+  std::size_t total = 0;
+  for (const FSequence& sequence : sequences) total += sequence.residueCodes.size();
+  return total;
+}
+
+}  // namespace
+
+AlignmentEngine defaultAlignmentEngine() {
+#if defined(PELORINE_REFERENCE_ENGINE)
+  return AlignmentEngine::Reference;
+#else
+  return AlignmentEngine::Fast;
+#endif
+}
+
+void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
+                             const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
+  alignSequencesToProfileWith(defaultAlignmentEngine(), task, mainProfile, sequenceProfiles, stepNumber);
+}
+
+void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+                                 const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
+  assert(task.aligners.size() == task.sequences.size());
+  assert(sequenceProfiles.size() == task.sequences.size());
+
+  // A refinement that keeps asking for insertions would run forever. A converging
+  // run may place one residue as a new column more than once over its passes, so its
+  // width is not bounded by the starting width plus the residues. Ten columns per
+  // residue beside the starting ones is far beyond anything converging runs were
+  // seen to reach (at most about three and a half times the starting width plus the
+  // residues, with infinite penalties).
+  checkResidueCodes(task, mainProfile, sequenceProfiles);
+
+  const std::size_t startWidth = mainProfile.columns.size();
+  const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
+  int alignmentPasses = 0;
+
+  std::unique_ptr<FastEngineState> fast;
+  if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceProfiles);
+
+  PassState pass;
+  // Appending under the lock then never allocates inside the parallel region.
+  pass.insertions.reserve(task.sequences.size());
+  while (true) {
+    endLine(task.verbose);
+    pass.insertions.clear();
+    pass.needsInsertion.store(false);
+    pass.completed.store(0);
+    ++stepNumber;
+    ++alignmentPasses;
+
+    const int passStep = stepNumber;
+    if (fast) {
+      fast->checkPass(task, mainProfile);
+      fast->buildTables(mainProfile);
+#pragma omp parallel
+      fastAlignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass, *fast);
+    } else {
+#pragma omp parallel
+      alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
+    }
+
+    if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceProfiles, pass, fast.get());
+    if (pass.insertions.empty()) {
+      endLine(task.verbose);
+      return;
+    }
+
+    ++stepNumber;
+    endLine(task.verbose);
+    fineTuningPass(task, mainProfile, sequenceProfiles, fast.get(), stepNumber);
+
+    if (mainProfile.columns.size() > widthLimit) {
+      endLine(task.verbose);
+      throw FatalError("Error: the refinement does not converge with these penalties and matrices: after " +
+                       std::to_string(alignmentPasses) + " alignment passes the profile has grown from " +
+                       std::to_string(startWidth) + " to " + std::to_string(mainProfile.columns.size()) +
+                       " columns\n");
+    }
+  }
+}
+
+
+void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
+                                  AlignmentEngine engine) {
+  AlignmentTask byCodes = task;
+  byCodes.profilesFromCodes = engine == AlignmentEngine::Fast;
+  std::vector<Profile> sequenceProfiles(task.sequences.size());
+  for (std::size_t i = 0; i < task.sequences.size(); ++i) {
+    if (!byCodes.profilesFromCodes || !fastEngineTakes(task.sequences[i].residueCodes, task.aligners[i].motifMatrix, task.alphabet))
+      buildSequenceProfile(sequenceProfiles[i], task.sequences[i], static_cast<int>(i));
+  }
+  alignSequencesToProfileWith(engine, byCodes, mainProfile, sequenceProfiles, stepNumber);
+}
+
+}  // namespace pelorine

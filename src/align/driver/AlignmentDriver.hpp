@@ -1,0 +1,40 @@
+// The parallel driver: alignment passes over all sequences (one parallel region per
+// pass, static contiguous blocks) alternating with sequential fine-tuning passes,
+// until a pass needs no insertion.
+#pragma once
+
+#include <vector>
+
+#include "align/AlignmentTask.hpp"
+#include "profile/Profile.hpp"
+
+namespace pelorine {
+
+
+// stepNumber holds the number of the caller's last progress line on entry and the
+// number of the last pass run here on return.
+// Throws FatalError when a worker fails (out of memory for the tables, or an error of
+// the traceback, passed on unchanged), and when the profile grows wider than its
+// starting width plus ten columns for every residue of every sequence: such a
+// refinement would ask for insertions forever.
+void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
+                             const std::vector<Profile>& sequenceProfiles, int& stepNumber);
+
+// The six-table reference fill with its tracebacks, or the fast engine (rolled rows,
+// one direction byte per cell, several sequences per sweep), which gives the same
+// results bit for bit. The run uses the fast one unless the build chose the
+// reference (PELORINE_REFERENCE_ENGINE); tests compare the two.
+enum class AlignmentEngine { Reference, Fast };
+AlignmentEngine defaultAlignmentEngine();
+void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+                                 const std::vector<Profile>& sequenceProfiles, int& stepNumber);
+
+// The same run without one-sequence profiles: each sequence stands for the profile
+// buildSequenceProfile makes of its residue codes. The fast engine works from the
+// codes and folds them into the main profile as those profiles' Sites; only a
+// sequence it cannot take gets a profile, for the reference path. This spares the
+// run a map-based Site per residue, most of a large run's memory.
+void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
+                                  AlignmentEngine engine = defaultAlignmentEngine());
+
+}  // namespace pelorine

@@ -1,0 +1,23 @@
+// The workers of an alignment pass, one per thread of the parallel region: each
+// takes its static block in order and stops once any thread has asked for an
+// insertion or failed. No exception leaves a worker; it is kept in the PassState.
+#pragma once
+
+#include <vector>
+
+#include "align/AlignmentTask.hpp"
+#include "align/driver/EngineState.hpp"
+#include "align/driver/PassState.hpp"
+
+namespace pelorine {
+
+// With the reference engine, one sequence at a time.
+void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
+                     const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass);
+
+// With the fast engine, up to kLanes sequences per sweep.
+void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
+                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                         FastEngineState& engine);
+
+}  // namespace pelorine

@@ -1,0 +1,153 @@
+#include "align/driver/EngineState.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <string>
+
+#include "align/driver/MemoryCheck.hpp"
+#include "align/driver/SequenceBlocks.hpp"
+#include "align/driver/SequenceInput.hpp"
+#include "align/driver/SequenceNames.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+
+namespace {
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+
+}  // namespace
+
+FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles)
+    : codes_(task.sequences.size()), eligible_(task.sequences.size(), false), group_(task.sequences.size(), -1) {
+  const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+  physical_ = physicalMemoryBytes();
+  // Aims to keep every thread's directions within an eighth of the machine shared
+  // out among the threads. It is a target, not a cap: where blocks that small would
+  // need more checkpoint rows than directions, the plan takes larger blocks (the
+  // check before each pass counts what the plans really take). A smaller budget
+  // only means more blocks filled twice, never other results.
+  budget_ = kDefaultDirectionBudget;
+  if (physical_ != 0) {
+    budget_ = static_cast<std::size_t>(
+        std::max<std::uint64_t>(std::uint64_t{1} << 20, std::min<std::uint64_t>(budget_, physical_ / (8 * threads))));
+  }
+  aligners_.resize(threads);
+  texts_.resize(threads);
+  for (std::size_t i = 0; i < task.sequences.size(); ++i) {
+    const WeightMatrix& S = task.aligners[i].motifMatrix;
+    if (standsForCodes(task, sequenceProfiles, i))
+      codes_[i] = task.sequences[i].residueCodes;
+    else if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]))
+      continue;
+    if (!fastEngineTakes(codes_[i], S, task.alphabet)) continue;
+    eligible_[i] = true;
+    int group = 0;
+    while (group < static_cast<int>(matrices_.size()) && !sameBits(*matrices_[group], S)) ++group;
+    if (group == static_cast<int>(matrices_.size())) matrices_.push_back(&S);
+    group_[i] = group;
+  }
+  tables_.resize(matrices_.size());
+}
+
+void FastEngineState::buildTables(const Profile& mainProfile) {
+  for (std::size_t g = 0; g < matrices_.size(); ++g) tables_[g].build(mainProfile, *matrices_[g]);
+}
+
+FastAligner& FastEngineState::alignerOf(std::size_t thread) {
+  if (!aligners_[thread]) aligners_[thread] = std::make_unique<FastAligner>(budget_);
+  return *aligners_[thread];
+}
+
+std::uint64_t FastEngineState::sweepBytes(const Profile& mainProfile, std::size_t first, int count,
+                                          bool fineTuning) const {
+  std::size_t longest = 1;
+  for (int k = 0; k < count; ++k) longest = std::max(longest, codes_[first + k].size());
+  return sweepBytesAt(mainProfile, longest, count, fineTuning);
+}
+
+std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count,
+                                            bool fineTuning) const {
+  if (mainProfile.columns.empty() || count <= 0) return 0;
+  const int rows = static_cast<int>(mainProfile.columns.size());
+  const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
+  const std::uint64_t positions = static_cast<std::uint64_t>(longest);
+  const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + positions;
+  FillPlan plan{};
+  std::uint64_t skewExtras = 0;
+  if (count > 1) {
+    plan = planFill(rows, longest, kLanes, budget_);
+  } else if (longest < kSkewMinLength) {
+    plan = planFill(rows, longest, 1, budget_);
+  } else {
+    // A lone sequence spreads over all lanes, in groups shared among the threads
+    // when fine-tuning; each group's rows are padded to a cache line, and each but
+    // the last hands its edge over per row of a block.
+    const int groups = fineTuning ? skewGroupsOf(rows, longest, static_cast<int>(threads()),
+                                                 FastAligner::kWavefrontMinCells, false)
+                                  : 1;
+    plan = planFill(rows + kLanes * groups - 1, groups * skewWidthFor(longest, groups), kLanes, budget_);
+    const std::uint64_t padding = 3 * sizeof(double) * 8 * static_cast<std::uint64_t>(groups);
+    const std::uint64_t handOver = 3 * sizeof(double) * (static_cast<std::uint64_t>(plan.blockRows) + 1 + 8) *
+                                   static_cast<std::uint64_t>(groups - 1);
+    skewExtras = padding * static_cast<std::uint64_t>(plan.blocks) + handOver;
+  }
+  return plan.totalBytes() + skewExtras +
+         positions * kLanes * (sizeof(std::int32_t) + kLookupInts * sizeof(std::int32_t) / kLanes) +
+         textChars * kLanes * (2 + sizeof(FineTuneStep));
+}
+
+std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {
+  std::uint64_t bytes = 0;
+  for (const WeightMatrix* S : matrices_)
+    bytes += static_cast<std::uint64_t>(mainProfile.columns.size()) * S->size() * 2 * sizeof(double);
+  return bytes;
+}
+
+// Refuses, before a pass, one that cannot fit even block by block: every thread of
+// the team sweeps its block's lanes at once, each at the longest of them.
+void FastEngineState::checkPass(const AlignmentTask& task, const Profile& mainProfile) const {
+  if (physical_ == 0 || mainProfile.columns.empty()) return;
+  const auto n = static_cast<std::uint32_t>(task.sequences.size());
+  const auto team = static_cast<std::uint32_t>(threads());
+  std::uint64_t need = tableBytes(mainProfile);
+  std::size_t longest = n;
+  for (std::uint32_t t = 0; t < team; ++t) {
+    const SequenceBlock block = staticBlock(n, t, team);
+    int eligibleCount = 0;
+    std::size_t blockLongest = n;
+    for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
+      if (!eligible_[i]) continue;
+      ++eligibleCount;
+      if (blockLongest == n || codes_[i].size() > codes_[blockLongest].size()) blockLongest = i;
+    }
+    if (blockLongest == n) continue;
+    if (longest == n || codes_[blockLongest].size() > codes_[longest].size()) longest = blockLongest;
+    // Counted at the block's longest for every sweep: never less than one takes.
+    need += sweepBytesAt(mainProfile, codes_[blockLongest].size(), std::min(eligibleCount, kLanes), false);
+  }
+  if (longest != n) refuseIfTooLarge(task, mainProfile, longest, need, team);
+}
+
+void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& mainProfile, std::size_t first,
+                                      int count) const {
+  if (physical_ == 0 || mainProfile.columns.empty()) return;
+  std::size_t longest = first;
+  for (int k = 1; k < count; ++k)
+    if (codes_[first + k].size() > codes_[longest].size()) longest = first + k;
+  refuseIfTooLarge(task, mainProfile, longest,
+                   tableBytes(mainProfile) + sweepBytes(mainProfile, first, count, true), 1);
+}
+
+void FastEngineState::refuseIfTooLarge(const AlignmentTask& task, const Profile& mainProfile, std::size_t i,
+                                       std::uint64_t need, std::uint32_t team) const {
+  if (need <= physical_) return;
+  throw FatalError("Error: aligning sequence " + std::to_string(i + 1) + " (" + citedText(task.sequences[i].name) + ", " +
+                   std::to_string(codes_[i].size()) + " residues) against the profile of " +
+                   std::to_string(mainProfile.columns.size()) + " columns" +
+                   (team > 1 ? " on " + std::to_string(team) + " threads" : std::string()) + " needs " +
+                   megabytes(need) + " of memory; this machine has " + megabytes(physical_) + "\n");
+}
+
+}  // namespace pelorine

@@ -1,0 +1,67 @@
+// The fast engine's state for one driver call: each sequence's codes, the row
+// constants of the current profile (one table per distinct scoring matrix, in
+// practice one), and one FastAligner per thread whose buffers serve every sequence
+// and every pass. A sequence is eligible only when every code has a matrix row and a
+// letter; the others take the reference path, so both engines give the same results.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "align/AlignmentTask.hpp"
+#include "align/fast/FastAligner.hpp"
+
+namespace pelorine {
+
+class FastEngineState {
+ public:
+  FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles);
+
+  void buildTables(const Profile& mainProfile);
+
+  // What one thread's sweep of these sequences takes: the plan of its fill at the
+  // longest of them, with the buffers around it (codes, lane lookup, texts, steps).
+  // fineTuning: the sweep runs outside the pass, where a lone one may be shared
+  // among the threads.
+  std::uint64_t sweepBytes(const Profile& mainProfile, std::size_t first, int count, bool fineTuning) const;
+  std::uint64_t sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count,
+                             bool fineTuning) const;
+
+  // The row constants every thread reads.
+  std::uint64_t tableBytes(const Profile& mainProfile) const;
+
+  // Refuses, before a pass, one that cannot fit even block by block.
+  void checkPass(const AlignmentTask& task, const Profile& mainProfile) const;
+
+  // The same for the fine-tuning of count sequences from first, on the calling thread.
+  void checkFineTuning(const AlignmentTask& task, const Profile& mainProfile, std::size_t first, int count) const;
+
+  void refuseIfTooLarge(const AlignmentTask& task, const Profile& mainProfile, std::size_t i, std::uint64_t need,
+                        std::uint32_t team) const;
+
+  FastAligner& alignerOf(std::size_t thread);
+
+  std::size_t threads() const { return aligners_.size(); }
+  bool eligible(std::size_t i) const { return eligible_[i]; }
+  int group(std::size_t i) const { return group_[i]; }
+  const std::vector<std::int32_t>& codes(std::size_t i) const { return codes_[i]; }
+  const PairScoreTable& table(int group) const { return tables_[group]; }
+  std::array<std::string, kLanes>& textsOf(std::size_t thread) { return texts_[thread]; }
+
+ private:
+  std::vector<std::vector<std::int32_t>> codes_;
+  std::vector<bool> eligible_;
+  std::vector<int> group_;
+  std::vector<const WeightMatrix*> matrices_;
+  std::vector<PairScoreTable> tables_;
+  std::vector<std::unique_ptr<FastAligner>> aligners_;
+  std::vector<std::array<std::string, kLanes>> texts_;
+  std::uint64_t physical_ = 0;
+  std::size_t budget_ = kDefaultDirectionBudget;
+};
+
+}  // namespace pelorine

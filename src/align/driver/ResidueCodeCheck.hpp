@@ -1,0 +1,19 @@
+// The residue-code check done once before the passes: the fills index the scoring
+// matrix with every residue code of both profiles, so a code without a row and
+// column there is refused up front instead of being read out of bounds.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "align/AlignmentTask.hpp"
+
+namespace pelorine {
+
+void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
+                       const std::vector<Profile>& sequenceProfiles);
+
+// How many leading codes of S every row and column has: the codes a fill may use.
+std::size_t usableCodes(const WeightMatrix& S);
+
+}  // namespace pelorine

@@ -1,0 +1,53 @@
+// The fast aligner's memory plan: directions are kept whole when they fit the
+// budget, otherwise in blocks of rows with a checkpoint of score rows before each.
+// All sizes are counted in 64 bits so that an oversized plan cannot wrap round.
+#include "align/fast/FillPlan.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace pelorine {
+
+namespace {
+
+constexpr std::size_t kScoreRowsPerCheckpoint = 3;  // M, V and H
+
+}  // namespace
+
+std::uint64_t scoreRowBytes(int columns, int lanes) {
+  return kScoreRowsPerCheckpoint * sizeof(double) * (static_cast<std::uint64_t>(columns) + 1) *
+         static_cast<std::uint64_t>(lanes);
+}
+
+void requireAddressable(std::uint64_t bytes) {
+  if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+}
+
+FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget) {
+  assert(rows >= 1 && columns >= 1 && lanes >= 1);
+  const std::uint64_t perRow = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(lanes);
+  const std::uint64_t rowBytes = scoreRowBytes(columns, lanes);
+  FillPlan plan{};
+  if (perRow * static_cast<std::uint64_t>(rows) <= directionBudget) {
+    plan.blockRows = rows;
+    plan.blocks = 1;
+  } else {
+    // The largest block under the budget, but never so small that the checkpoints
+    // outweigh the block: total = B*perRow + (rows/B)*rowBytes is least at
+    // B = sqrt(rows*rowBytes/perRow).
+    const std::uint64_t byBudget = std::max<std::uint64_t>(1, directionBudget / perRow);
+    const auto balanced = static_cast<std::uint64_t>(
+        std::sqrt(static_cast<double>(rows) * static_cast<double>(rowBytes) / static_cast<double>(perRow)));
+    plan.blockRows = static_cast<int>(std::min<std::uint64_t>(std::max(byBudget, balanced), rows));
+    plan.blocks = static_cast<int>((static_cast<std::uint64_t>(rows) + plan.blockRows - 1) / plan.blockRows);
+  }
+  plan.directionBytes = perRow * static_cast<std::uint64_t>(plan.blockRows);
+  // The rolling rows plus one checkpoint per earlier block.
+  plan.rowBytes = rowBytes * static_cast<std::uint64_t>(plan.blocks);
+  return plan;
+}
+
+}  // namespace pelorine

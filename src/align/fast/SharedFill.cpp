@@ -1,0 +1,198 @@
+// The wavefront fill: one large sweep outside any parallel region is shared out
+// among threads by column chunks. Every cell is computed as the single-thread fill
+// computes it, from the same inputs, so the results are the same bits.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <omp.h>
+
+#include "align/fast/Sweep.hpp"
+
+namespace pelorine {
+
+int FastAligner::wavefrontChunks(const Sweep& sweep) const {
+  if (omp_in_parallel() || sweep.skewWidth > 0) return 1;
+  const std::int64_t cells = static_cast<std::int64_t>(sweep.rows) * sweep.columns;
+  if (cells < wavefrontMinCells_) return 1;
+  int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+  // Chunks narrower than this spend more on handing rows over than on filling them.
+  constexpr int kMinChunkColumns = 128;
+  const int byWidth = wavefrontNarrowChunks_ ? sweep.columns : sweep.columns / kMinChunkColumns;
+  threads = std::min(threads, std::max(1, byWidth));
+  return std::max(1, threads);
+}
+
+namespace {
+
+// One chunk's count of finished rows, alone on its cache line.
+struct alignas(64) RowsDone {
+  std::atomic<int> rows{0};
+
+  // Spins briefly, then yields, until at least `wanted` rows are done.
+  void waitFor(int wanted) const {
+    int spins = 0;
+    while (rows.load(std::memory_order_acquire) < wanted) {
+      if (++spins > 256) std::this_thread::yield();
+    }
+  }
+};
+
+// The one hand-over loop of both shared fills. Part c of `parts` (column chunks or
+// groups of skewed lanes) fills rows [iBegin, iEnd) `groupRows` at a time, each
+// group once part c-1 has finished all but `lag` of the same rows, which it hands
+// over as it goes; start(c) runs for every part before any part fills, finish(c)
+// after part c's last group. A team smaller than asked for takes the parts in
+// turns; every part waits only on parts to its left, which are taken no later, so
+// none waits forever.
+template <class Start, class Fill, class Finish>
+void fillInTurns(int parts, int iBegin, int iEnd, int groupRows, int lag, Start start, Fill fill, Finish finish) {
+  std::vector<RowsDone> done(static_cast<std::size_t>(parts));
+#pragma omp parallel num_threads(parts)
+  {
+    const int team = omp_get_num_threads();
+    for (int c = omp_get_thread_num(); c < parts; c += team) start(c);
+#pragma omp barrier
+    for (int c = omp_get_thread_num(); c < parts; c += team) {
+      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
+        const int r1 = std::min(iEnd, r0 + groupRows);
+        if (c > 0) done[c - 1].waitFor(r1 - lag);
+        fill(c, r0, r1);
+        done[c].rows.store(r1, std::memory_order_release);
+      }
+      finish(c);
+    }
+  }
+}
+
+}  // namespace
+
+// Chunk c owns sequence positions [bound(c), bound(c+1)) and fills them group of
+// rows by group of rows, each group once chunk c-1 has finished it: the chunk on the
+// left hands over, per row, the scores of its last entry (an edge), which stand in
+// for the boundary column. Each chunk rolls its own copy of its part of the rows,
+// so no two threads write one score; only the direction rows are shared, by
+// disjoint column ranges.
+void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) {
+  const int iBegin = block * sweep.plan.blockRows;
+  const int iEnd = std::min(sweep.rows, iBegin + sweep.plan.blockRows);
+  const int stride = sweep.stride;
+  const int columns = sweep.columns;
+  auto bound = [&](int c) { return static_cast<int>(static_cast<std::int64_t>(columns) * c / chunks); };
+  // Per chunk: three rows of (width + 1) entries, padded to whole cache lines.
+  auto padded = [](std::size_t doubles) { return (doubles + 7) / 8 * 8; };
+  std::vector<std::size_t> rowsAt(static_cast<std::size_t>(chunks) + 1, 0);
+  for (int c = 0; c < chunks; ++c) {
+    const std::size_t entries = static_cast<std::size_t>(bound(c + 1) - bound(c) + 1) * stride;
+    rowsAt[c + 1] = rowsAt[c] + 3 * padded(entries);
+  }
+  const std::size_t edgeDoubles = padded(static_cast<std::size_t>(iEnd - iBegin) * 3 * stride);
+  double* chunkRows = chunkRows_.reserve(rowsAt[chunks] + 8);
+  double* edges = edges_.reserve(edgeDoubles * (chunks - 1) + 8);
+  const std::size_t pitch = static_cast<std::size_t>(columns) * stride;
+  std::uint8_t* directions = directions_.data();
+  auto rowsOf = [&](int c) {
+    const std::size_t rowStride = (rowsAt[c + 1] - rowsAt[c]) / 3;
+    double* own = chunkRows + rowsAt[c];
+    return RowView{own, own + rowStride, own + 2 * rowStride};
+  };
+  auto entriesOf = [&](int c) { return static_cast<std::size_t>(bound(c + 1) - bound(c) + 1) * stride; };
+  // Every chunk takes its starting rows before any chunk gives back its last ones.
+  auto start = [&](int c) {
+    const RowView rows = rowsOf(c);
+    const std::size_t from = static_cast<std::size_t>(bound(c)) * stride;
+    std::memcpy(rows.M, sweep.view.M + from, entriesOf(c) * sizeof(double));
+    std::memcpy(rows.V, sweep.view.V + from, entriesOf(c) * sizeof(double));
+    std::memcpy(rows.H, sweep.view.H + from, entriesOf(c) * sizeof(double));
+  };
+  auto fill = [&](int c, int r0, int r1) {
+    const std::size_t edgeAt = static_cast<std::size_t>(r0 - iBegin) * 3 * stride;
+    ChunkEdge edge;
+    edge.pitch = pitch;
+    if (c > 0) edge.in = edges + edgeDoubles * (c - 1) + edgeAt;
+    if (c + 1 < chunks) edge.out = edges + edgeDoubles * c + edgeAt;
+    fillRange(sweep, r0, r1, bound(c), bound(c + 1), rowsOf(c),
+              directions + static_cast<std::size_t>(r0 - iBegin) * pitch + static_cast<std::size_t>(bound(c)) * stride,
+              edge);
+  };
+  // The rows of the block's end go back to the sweep's rows (for the end state and
+  // the checkpoints); the left entry belongs to the chunk on the left.
+  auto finish = [&](int c) {
+    const RowView rows = rowsOf(c);
+    const std::size_t from = static_cast<std::size_t>(bound(c)) * stride;
+    const std::size_t keep = c == 0 ? 0 : static_cast<std::size_t>(stride);
+    const std::size_t entries = entriesOf(c);
+    std::memcpy(sweep.view.M + from + keep, rows.M + keep, (entries - keep) * sizeof(double));
+    std::memcpy(sweep.view.V + from + keep, rows.V + keep, (entries - keep) * sizeof(double));
+    std::memcpy(sweep.view.H + from + keep, rows.H + keep, (entries - keep) * sizeof(double));
+  };
+  fillInTurns(chunks, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 0, start, fill, finish);
+}
+
+int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups) {
+  if (static_cast<std::int64_t>(rows) * length < minCells) return 1;
+  int groups = threads;
+  // Groups narrower than this spend more on handing rows over than on filling them.
+  constexpr int kMinGroupColumns = 128;
+  if (!narrowGroups) groups = std::min(groups, length / kMinGroupColumns);
+  groups = std::max(1, groups);
+  while (groups > 1 && !lastPositionInLastLane(length, groups)) --groups;
+  return groups;
+}
+
+int FastAligner::skewGroupsFor(int rows, int length) const {
+  if (omp_in_parallel()) return 1;
+  const int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+  return skewGroupsOf(rows, length, threads, wavefrontMinCells_, wavefrontNarrowChunks_);
+}
+
+// Group c of the skewed sweep fills its lanes in place, group of rows by group of
+// rows, each group once group c-1 has filled the rows before: it reads only the
+// last entry of lane 3 of group c-1 one sweep row back, handed over per row. Slot
+// 0 of each hand-over is that entry as the block starts, taken from the rows
+// before any thread begins.
+void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
+  const int iBegin = block * sweep.plan.blockRows;
+  const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
+  const int groups = sweep.skewGroups;
+  const std::size_t slots = static_cast<std::size_t>(iEnd - iBegin) + 1;
+  const std::size_t edgeDoubles = (3 * slots + 7) / 8 * 8;
+  double* edges = edges_.reserve(edgeDoubles * static_cast<std::size_t>(groups - 1) + 8);
+  const std::size_t last = static_cast<std::size_t>(sweep.skewWidth) * kLanes + (kLanes - 1);
+  for (int c = 0; c + 1 < groups; ++c) {
+    const RowView rows = sweep.groupView(c);
+    double* slot = edges + edgeDoubles * c;
+    slot[0] = rows.M[last];
+    slot[1] = rows.V[last];
+    slot[2] = rows.H[last];
+  }
+  const std::size_t pitch = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
+  // Row r1 - 1 reads the hand-over of row r1 - 2: one row less is enough to wait for.
+  auto fill = [&](int c, int r0, int r1) {
+    SkewGroup group;
+    group.index = c;
+    const std::size_t slot = 3 * static_cast<std::size_t>(r0 - iBegin);
+    if (c > 0) group.in = edges + edgeDoubles * (c - 1) + slot;
+    if (c + 1 < groups) group.out = edges + edgeDoubles * c + slot;
+    const std::int32_t* lookup = sweep.lookup + static_cast<std::size_t>(c) * sweep.skewWidth * kLookupInts;
+    std::uint8_t* directions = directions_.data() + static_cast<std::size_t>(c) * sweep.groupDirectionBytes();
+    KernelArgs args;
+    args.table = sweep.table;
+    args.lookup = lookup;
+    args.columns = sweep.skewWidth;
+    args.penalties = sweep.penalties;
+    args.boundary = sweep.boundary;
+    args.iBegin = r0;
+    args.iEnd = r1;
+    args.rows = sweep.groupView(c);
+    args.directions = directions + static_cast<std::size_t>(r0 - iBegin) * pitch;
+    args.finiteScores = sweep.finiteScores;
+    fillRowsAvx2Skewed(args, group);
+  };
+  auto nothing = [](int) {};
+  fillInTurns(groups, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 1, nothing, fill, nothing);
+}
+
+}  // namespace pelorine

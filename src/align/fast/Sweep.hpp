@@ -1,0 +1,106 @@
+// One sweep of the fast aligner: up to kLanes sequences filled together against the
+// main profile, block by block as the memory plan says, then traced back from the
+// last block up. A block filled again from its checkpoint gives the same bytes, so
+// the walkers see the directions the whole table would have held.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "align/fast/FastAligner.hpp"
+#include "align/fast/Tracebacks.hpp"
+
+namespace pelorine {
+
+struct FastAligner::Sweep {
+  const PairScoreTable* table = nullptr;
+  FillKernel kernel = FillKernel::Scalar;  // resolved: never Auto
+  int rows = 0;      // main-profile rows
+  int fillRows = 0;  // rows the kernel fills: rows, or rows + kLanes * skewGroups - 1 when skewed
+  int columns = 0;   // entries per lane of a row
+  int skewWidth = 0;   // the chunk width of a skewed sweep, else 0
+  int skewGroups = 1;  // its groups of four lanes, one per thread
+  int laneCount = 0;
+  int stride = 1;
+  int lengths[kLanes] = {};
+  FillPenalties penalties[kLanes] = {};
+  const std::int32_t* codes = nullptr;  // interleaved by stride
+  const std::int32_t* lookup = nullptr;  // buildLaneLookup's, for the AVX2 kernel
+  const double* boundary = nullptr;      // boundaryRow's, for a skewed sweep
+  FillPlan plan{};
+  bool finiteScores = false;
+  RowView view{};
+  std::uint64_t endState[kLanes] = {};
+
+  // Entries of each score row. A skewed sweep's groups each have an entry 0 and
+  // start on a cache line of their own, as they are filled by different threads.
+  std::size_t groupEntries() const { return (static_cast<std::size_t>(skewWidth + 1) * kLanes + 7) / 8 * 8; }
+  std::size_t rowEntries() const {
+    if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * groupEntries();
+    return (static_cast<std::size_t>(columns) + 1) * stride;
+  }
+  RowView groupView(int group) const {
+    const std::size_t at = static_cast<std::size_t>(group) * groupEntries();
+    return RowView{view.M + at, view.V + at, view.H + at};
+  }
+  // A skewed sweep keeps each group's directions of a block apart, for the same
+  // reason: group c's rows start at c * groupDirectionBytes().
+  std::size_t groupDirectionBytes() const {
+    return static_cast<std::size_t>(plan.blockRows) * static_cast<std::size_t>(skewWidth) * kLanes;
+  }
+
+  void initialiseRows() const {
+    if (skewWidth == 0) {
+      initialiseRowZero(view, columns, stride, penalties);
+      return;
+    }
+    for (int c = 0; c < skewGroups; ++c) initialiseSkewedRowZero(groupView(c), skewWidth, boundary, 0, c);
+  }
+
+  // Where lane k's last cell sits in the rows once the fill is done: a skewed
+  // sweep ends with its last lane on the last main row.
+  std::size_t endEntry(int k) const {
+    if (skewWidth == 0) return static_cast<std::size_t>(lengths[k]) * stride + k;
+    const int lastLane = kLanes * skewGroups - 1;
+    return static_cast<std::size_t>(skewGroups - 1) * groupEntries() +
+           static_cast<std::size_t>(lengths[0] - lastLane * skewWidth) * kLanes + (kLanes - 1);
+  }
+  DirectionCursor cursor(const std::uint8_t* directions, int block, int k) const {
+    return DirectionCursor{directions, block * plan.blockRows, columns, stride, k, skewWidth, plan.blockRows};
+  }
+};
+
+template <class Walker>
+void FastAligner::sweepAndTrace(Sweep& sweep, Walker* walkers) {
+  const std::size_t rowEntries = sweep.rowEntries();
+  auto checkpoint = [&](int block) { return checkpoints_.data() + 3 * rowEntries * block; };
+  sweep.initialiseRows();
+  const int last = sweep.plan.blocks - 1;
+  for (int block = 0; block <= last; ++block) {
+    if (block < last) std::memcpy(checkpoint(block), sweep.view.M, 3 * rowEntries * sizeof(double));
+    fillBlock(sweep, block);
+  }
+  for (int k = 0; k < sweep.laneCount; ++k) {
+    const std::size_t end = sweep.endEntry(k);
+    sweep.endState[k] = endStateOf(sweep.view.M[end], sweep.view.V[end], sweep.view.H[end]);
+    walkers[k].i = sweep.rows;
+    walkers[k].j = sweep.lengths[k];
+    walkers[k].state = sweep.endState[k];
+  }
+  for (int block = last; block >= 0; --block) {
+    if (block < last) {
+      std::memcpy(sweep.view.M, checkpoint(block), 3 * rowEntries * sizeof(double));
+      fillBlock(sweep, block);
+    }
+    bool active = false;
+    for (int k = 0; k < sweep.laneCount; ++k) {
+      if (walkers[k].done) continue;
+      walkers[k].walk(sweep.cursor(directions_.data(), block, k));
+      active = active || !walkers[k].done;
+    }
+    if (!active) break;
+  }
+}
+
+}  // namespace pelorine

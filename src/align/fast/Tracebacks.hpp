@@ -1,0 +1,89 @@
+// The fast tracebacks: the walks of alignToProfile and fineTuneProfile over one
+// lane's direction bytes, resumable block by block, so that a sweep whose
+// directions are kept in blocks gives the same path as one kept whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "align/ProfileEdits.hpp"
+#include "align/fast/FastAligner.hpp"
+
+namespace pelorine {
+
+// Where lane k's direction byte of cell (i, j) sits in the block whose first filled
+// row is rowBase. In a skewed sweep (skewWidth > 0) position j - 1 lies in the lane
+// of its chunk, whose row i - 1 was filled at row i - 1 + lane, in groups of stride
+// lanes; the walks move to earlier filled rows only, so a block is left for good.
+struct DirectionCursor {
+  const std::uint8_t* directions;
+  int rowBase;
+  int columns;
+  int stride;
+  int lane;
+  int skewWidth = 0;
+  int blockRows = 0;  // rows of each group's directions in a skewed sweep's block
+
+  bool holds(int i, int j) const { return filledRow(i, j) >= rowBase; }
+  std::uint8_t at(int i, int j) const {
+    if (skewWidth == 0)
+      return directions[((static_cast<std::size_t>(i - rowBase - 1) * columns) + (j - 1)) * stride + lane];
+    // Lane `chunk` of all is lane chunk % stride of group chunk / stride, whose
+    // directions follow those of the groups on its left.
+    const int chunk = (j - 1) / skewWidth;
+    const int entry = (j - 1) - chunk * skewWidth;
+    const std::size_t row = static_cast<std::size_t>(chunk / stride) * blockRows + (i - 1 + chunk - rowBase);
+    return directions[(row * skewWidth + entry) * stride + chunk % stride];
+  }
+
+ private:
+  int filledRow(int i, int j) const { return skewWidth == 0 ? i - 1 : i - 1 + (j - 1) / skewWidth; }
+};
+
+// The traceback of alignToProfile, resumable block by block. walk() returns once
+// the lane is done or needs the rows above rowBase.
+struct AlignWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  bool insertion = false;
+  const std::int32_t* codes = nullptr;
+  const std::string* alphabet = nullptr;
+  std::string* reversed = nullptr;
+
+  void walk(const DirectionCursor& cursor);
+};
+
+// The traceback of fineTuneProfile: match steps fold the residue into the main
+// column at once; residues against gaps wait as pending columns. The fill never
+// reads the profile (its row constants were taken before), so blocks filled again
+// later give the same directions.
+struct FineTuneWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  Profile* P = nullptr;
+  const std::int32_t* codes = nullptr;
+  int sequenceIndex = 0;
+  PendingColumns* pending = nullptr;
+  bool changed = false;  // whether a fold changed the profile
+
+  void walk(const DirectionCursor& cursor);
+};
+
+// One lane's fine-tuning traceback, recorded rather than applied, so that lanes
+// swept ahead of their turn can be folded in only once it is known that the
+// profile they were filled against still stands.
+struct RecordingWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  std::vector<FineTuneStep>* steps = nullptr;
+
+  void walk(const DirectionCursor& cursor);
+};
+
+}  // namespace pelorine

@@ -1,0 +1,244 @@
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <iostream>
+#include <system_error>
+
+#include "app/OutputFile.hpp"
+
+namespace pelorine {
+namespace {
+
+namespace fs = std::filesystem;
+
+WriteOutcome notOpened(int error) { return {WriteOutcome::Failure::Open, error}; }
+WriteOutcome notWritten(int error) { return {WriteOutcome::Failure::Write, error != 0 ? error : EIO}; }
+
+// On failure errno says why.
+bool writeAll(int descriptor, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Truncates and writes the file itself: for devices and pipes, and for a file in a
+// directory where no temporary file can be made.
+WriteOutcome writeInPlace(const std::string& path, const std::string& text) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return notOpened(errno);
+  if (!writeAll(descriptor, text)) {
+    const int error = errno;
+    ::close(descriptor);
+    return notWritten(error);
+  }
+  if (::close(descriptor) != 0) return notWritten(errno);
+  return {};
+}
+
+// The standard stream (1 or 2) that already writes into this file, or -1. Such
+// a file gets the text through that stream, after what the run has printed so far:
+// replacing or truncating it would lose those lines, and the stream would go on
+// writing over the text at its own offset.
+int standardStreamOf(const struct stat& file) {
+  for (int descriptor : {1, 2}) {
+    struct stat stream {};
+    if (::fstat(descriptor, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
+      return descriptor;
+    }
+  }
+  return -1;
+}
+
+// Special files are named by these paths; they are written as they are, never
+// replaced (-o /dev/stdout, /dev/fd/3, /proc/self/fd/3).
+bool isSystemPath(const std::string& path) {
+  return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+}
+
+// The file a chain of links ends at, existing or not, so that a link, dangling or
+// not, is written through instead of being replaced by a plain file. Empty when
+// the chain does not end.
+fs::path followLinks(fs::path path) {
+  constexpr int kMaximumLinks = 40;  // the kernel's own limit
+  std::error_code error;
+  for (int hop = 0; hop < kMaximumLinks; ++hop) {
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return {};
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return {};
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A temporary file that a termination signal must not leave behind. Its name is
+// kept where a signal handler may read it; the handler removes the file, puts the
+// signal's default action back and raises it again, so the run ends with the
+// status the signal gives. The handlers are in place only while the file exists;
+// a signal the run was started with ignored (nohup) stays ignored.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+char temporaryName[PATH_MAX];
+volatile std::sig_atomic_t temporaryExists = 0;
+pthread_t writerThread;
+
+// Any thread may receive a signal sent to the process: another one hands it to
+// the writing thread, which blocks it while the file is being created or renamed,
+// so the file and its recorded name never disagree when the handler runs.
+extern "C" void removeTemporaryAndEnd(int signal) {
+  if (pthread_equal(pthread_self(), writerThread) == 0) {
+    const int saved = errno;
+    pthread_kill(writerThread, signal);
+    errno = saved;
+    return;
+  }
+  if (temporaryExists != 0) ::unlink(temporaryName);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+class TemporaryFile {
+ public:
+  // Creates a new file from a mkstemp template; descriptor() is -1 and errno says
+  // why when it could not be made.
+  explicit TemporaryFile(const std::string& nameTemplate) {
+    // Longer names fail in the kernel all the same.
+    if (nameTemplate.size() >= sizeof temporaryName) {
+      errno = ENAMETOOLONG;
+      return;
+    }
+    guarding_ = true;
+    std::memcpy(temporaryName, nameTemplate.c_str(), nameTemplate.size() + 1);
+    writerThread = pthread_self();
+    sigemptyset(&signals_);
+    for (int signal : kTerminationSignals) sigaddset(&signals_, signal);
+    struct sigaction removing {};
+    removing.sa_handler = removeTemporaryAndEnd;
+    removing.sa_mask = signals_;
+    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+      sigaction(kTerminationSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) sigaction(kTerminationSignals[i], &removing, nullptr);
+    }
+    block();
+    descriptor_ = ::mkstemp(temporaryName);
+    const int error = errno;
+    temporaryExists = descriptor_ >= 0 ? 1 : 0;
+    unblock();
+    errno = error;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Removes the file unless it was renamed, then puts the handlers back; a signal
+  // that came meanwhile is then acted on as it would have been without them.
+  ~TemporaryFile() {
+    if (!guarding_) return;
+    if (descriptor_ >= 0 && !closed_) ::close(descriptor_);
+    block();
+    if (temporaryExists != 0) ::unlink(temporaryName);
+    temporaryExists = 0;
+    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+      sigaction(kTerminationSignals[i], &previous_[i], nullptr);
+    }
+    unblock();
+  }
+
+  int descriptor() const { return descriptor_; }
+
+  bool close() {
+    closed_ = true;
+    return ::close(descriptor_) == 0;
+  }
+
+  bool renameTo(const std::string& target) {
+    block();
+    const bool renamed = ::rename(temporaryName, target.c_str()) == 0;
+    const int error = errno;
+    if (renamed) temporaryExists = 0;
+    unblock();
+    errno = error;
+    return renamed;
+  }
+
+ private:
+  void block() { pthread_sigmask(SIG_BLOCK, &signals_, &mask_); }
+  void unblock() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
+
+  sigset_t signals_{};
+  sigset_t mask_{};
+  struct sigaction previous_[std::size(kTerminationSignals)] {};
+  int descriptor_ = -1;
+  bool guarding_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+WriteOutcome writeFileAtomically(const std::string& path, const std::string& text) {
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  // A name that cannot even be looked up (too long, a loop of links, a file taken
+  // for a directory, a directory that may not be searched) cannot be opened either.
+  // A file too large for this build's stat is there all the same and is replaced.
+  if (!exists && errno != ENOENT && errno != EOVERFLOW) return notOpened(errno);
+  if (exists) {
+    const int stream = standardStreamOf(existing);
+    if (stream >= 0) {
+      std::cout.flush();
+      std::cerr.flush();
+      if (!writeAll(stream, text)) return notWritten(errno);
+      return {};
+    }
+  }
+  if (isSystemPath(path) || (exists && !S_ISREG(existing.st_mode))) return writeInPlace(path, text);
+
+  const fs::path target = followLinks(path);
+  if (target.empty()) return notOpened(ELOOP);
+  // A file the user may not write stays as it is, as if written in place.
+  if (exists) {
+    const int probe = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (probe < 0) return notOpened(errno);
+    ::close(probe);
+  }
+
+  // A short name of our own beside the target, created exclusively: the target's
+  // name may already be as long as a name can be, and no other file is ever taken over.
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  TemporaryFile temporary((directory / ".pelorine-XXXXXX").string());
+  if (temporary.descriptor() < 0) {
+    const int error = errno;
+    // Lack of space is no reason to try the file itself: the old text would go.
+    if (error == ENOSPC || error == EDQUOT) return notWritten(error);
+    // A directory the user may not write to can still hold a file the user may
+    // write; it is then written in place, without the safety of the rename.
+    if (exists) return writeInPlace(target.string(), text);
+    return notOpened(error);
+  }
+  if (!writeAll(temporary.descriptor(), text)) return notWritten(errno);
+  if (::fchmod(temporary.descriptor(), exists ? (existing.st_mode & 07777) : newFileMode()) != 0) {
+    return notWritten(errno);
+  }
+  if (!temporary.close()) return notWritten(errno);
+  if (!temporary.renameTo(target.string())) return notWritten(errno);
+  return {};
+}
+
+}  // namespace pelorine

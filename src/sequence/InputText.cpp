@@ -1,0 +1,214 @@
+#include "sequence/InputText.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "sequence/FatalError.hpp"
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+
+namespace pelorine {
+namespace {
+
+enum class Outcome { Read, NotOpened, Unreadable };
+
+struct Loaded {
+  Outcome outcome = Outcome::NotOpened;
+  std::shared_ptr<const std::string> text;
+  std::string reason;  // why an opened file could not be read
+};
+
+// Texts of the files that can be read only once, by the identity of the file
+// (device and inode), so that /dev/stdin and /proc/self/fd/0 share one reading.
+// Only the main thread reads input files.
+// A failed reading is kept too: the bytes are gone, and opening a pipe again
+// could wait for a writer that has left.
+std::map<std::string, Loaded>& keptReadings() {
+  static std::map<std::string, Loaded> readings;
+  return readings;
+}
+
+std::string identity(const std::string& path, const struct stat& file) {
+#ifdef _WIN32
+  // Windows has no inode numbers; a named pipe is known by its name.
+  (void)file;
+  return path;
+#else
+  (void)path;
+  return std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino);
+#endif
+}
+
+// The whole content of descriptor; false with errno set when a read fails, so
+// that a failing device is never taken for the end of its file.
+bool readAll(int descriptor, std::string& bytes) {
+  char block[1 << 16];
+  while (true) {
+    const auto count = ::read(descriptor, block, sizeof block);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    bytes.append(block, static_cast<std::size_t>(count));
+  }
+}
+
+bool startsGzipMember(const std::string& bytes, std::size_t at) {
+  return bytes.size() >= at + 2 && static_cast<unsigned char>(bytes[at]) == 0x1f &&
+         static_cast<unsigned char>(bytes[at + 1]) == 0x8b;
+}
+
+// Inflates every gzip member of data, one after the other, as zcat does. Zero
+// bytes after the last member are padding and ignored; anything else is refused.
+bool inflateGzip(const std::string& data, std::string& text, std::string& reason) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) {
+    reason = "zlib could not start";
+    return false;
+  }
+  // zlib counts its input in 32-bit units, so a large file goes in slices.
+  constexpr std::size_t kSlice = std::size_t{1} << 30;
+  std::size_t fed = 0;
+  char block[1 << 16];
+  bool ok = true;
+  while (true) {
+    if (z.avail_in == 0 && fed < data.size()) {
+      const std::size_t slice = std::min(kSlice, data.size() - fed);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + fed));
+      z.avail_in = static_cast<uInt>(slice);
+      fed += slice;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(block);
+    z.avail_out = sizeof block;
+    const int status = inflate(&z, Z_NO_FLUSH);
+    text.append(block, sizeof block - z.avail_out);
+    if (status == Z_STREAM_END) {
+      const std::size_t next = fed - z.avail_in;
+      if (next == data.size()) break;
+      if (startsGzipMember(data, next)) {
+        inflateReset(&z);
+        continue;
+      }
+      if (std::all_of(data.begin() + static_cast<std::ptrdiff_t>(next), data.end(), [](char c) { return c == 0; })) {
+        break;
+      }
+      reason = "other data follows its gzip data";
+      ok = false;
+      break;
+    }
+    if (status == Z_BUF_ERROR && z.avail_in == 0 && fed == data.size()) {
+      reason = "its gzip data ends early (the file is cut short)";
+      ok = false;
+      break;
+    }
+    if (status != Z_OK) {
+      reason = std::string("its gzip data is damaged (") + (z.msg != nullptr ? z.msg : "zlib error") + ")";
+      ok = false;
+      break;
+    }
+  }
+  inflateEnd(&z);
+  return ok;
+}
+
+Loaded readOpened(int descriptor) {
+  Loaded loaded;
+  loaded.outcome = Outcome::Unreadable;
+  std::string bytes;
+  if (!readAll(descriptor, bytes)) {
+    loaded.reason = std::strerror(errno);
+    return loaded;
+  }
+  if (startsGzipMember(bytes, 0)) {
+    std::string inflated;
+    if (!inflateGzip(bytes, inflated, loaded.reason)) return loaded;
+    bytes.swap(inflated);
+  }
+  loaded.outcome = Outcome::Read;
+  loaded.text = std::make_shared<const std::string>(std::move(bytes));
+  return loaded;
+}
+
+Loaded load(const std::string& path) {
+  Loaded loaded;
+  struct stat file {};
+  // Linux opens a directory like a file and only its reads fail; it is refused
+  // here as unopenable, as Windows refuses it.
+  if (::stat(path.c_str(), &file) != 0 || S_ISDIR(file.st_mode)) return loaded;
+  const bool readOnce = !S_ISREG(file.st_mode);
+  const std::string key = readOnce ? identity(path, file) : std::string();
+  if (readOnce) {
+    const auto kept = keptReadings().find(key);
+    if (kept != keptReadings().end()) return kept->second;
+  }
+
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC);
+  if (descriptor < 0) return loaded;
+  loaded = readOpened(descriptor);
+  ::close(descriptor);
+  if (readOnce) keptReadings()[key] = loaded;
+  return loaded;
+}
+
+// Old Mac text: lines end in a carriage return alone, so a line reader sees one
+// line holding the whole file (a first record without residues). Only a file
+// with no line feed before its final line end counts; a stray carriage return in
+// a file of LF or CR LF lines is removed from its line as usual.
+bool endsLinesInCarriageReturns(const std::string& text) {
+  const std::size_t lastContent = text.find_last_not_of("\r\n");
+  if (lastContent == std::string::npos) return false;
+  const std::size_t lineFeed = text.find('\n');
+  if (lineFeed != std::string::npos && lineFeed < lastContent) return false;
+  const std::size_t carriageReturn = text.find('\r');
+  return carriageReturn != std::string::npos && carriageReturn < lastContent;
+}
+
+}  // namespace
+
+void InputText::ViewBuffer::view(const std::string& text) {
+  // The get area is only ever read: this buffer has no put area and keeps the
+  // default pbackfail, which never writes.
+  char* begin = const_cast<char*>(text.data());
+  setg(begin, begin, begin + text.size());
+}
+
+InputText::InputText(const std::string& path, const std::string& fileRole, Layout layout) {
+  Loaded loaded = load(path);
+  if (loaded.outcome == Outcome::NotOpened) return;
+  if (loaded.outcome == Outcome::Unreadable) {
+    throw FatalError("Error: cannot read " + fileRole + " " + path + ": " + loaded.reason + "\n", Stream::Err);
+  }
+  if (layout == Layout::Lines && endsLinesInCarriageReturns(*loaded.text)) {
+    throw FatalError("Error: " + fileRole + " " + path +
+                         " uses carriage returns alone as line ends (old Mac text), so it reads as a single line; "
+                         "save it with LF or CR LF line ends.\n",
+                     Stream::Err);
+  }
+  text_ = std::move(loaded.text);
+  buffer_.view(*text_);
+}
+
+const std::string& InputText::text() const {
+  static const std::string kNone;
+  return text_ != nullptr ? *text_ : kNone;
+}
+
+bool peekInputText(const std::string& path, std::string& text) {
+  const Loaded loaded = load(path);
+  if (loaded.outcome != Outcome::Read) return false;
+  text = *loaded.text;
+  return true;
+}
+
+}  // namespace pelorine

@@ -1,0 +1,53 @@
+// The bytes of an input file, as every reader of the run gets them. A regular file
+// is read afresh each time it is opened, so a file the run rewrites (the output
+// named as the starting alignment) is seen as it now stands. A file that can be
+// read only once (a pipe, a FIFO, /dev/stdin, a process substitution) is read the
+// first time and its bytes are kept for the rest of the process, so every later
+// reading gets the same bytes. Gzip-compressed data is inflated, whatever the name.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+namespace pelorine {
+
+class InputText {
+ public:
+  // How the reader splits the text: a line reader cannot read a file whose lines
+  // end in carriage returns alone, an item reader takes them as white space.
+  enum class Layout { Lines, Items };
+
+  // Opens and reads path. opened() is false when the file cannot be opened (it is
+  // missing, unreadable or a directory); each reader reports that in its own words.
+  // Ends the run with a message naming fileRole ("sequences file") and path when
+  // the file opened but could not be read, its gzip data is damaged, or, for a
+  // line reader, its lines end in carriage returns alone.
+  InputText(const std::string& path, const std::string& fileRole, Layout layout = Layout::Lines);
+  InputText(const InputText&) = delete;
+  InputText& operator=(const InputText&) = delete;
+
+  bool opened() const { return text_ != nullptr; }
+  // The whole text, inflated; empty when the file did not open.
+  const std::string& text() const;
+  // The text as a stream positioned at its start, for the readers' line loops.
+  std::istream& stream() { return stream_; }
+
+ private:
+  // Hands out the shared text without copying it.
+  class ViewBuffer : public std::streambuf {
+   public:
+    void view(const std::string& text);
+  };
+
+  std::shared_ptr<const std::string> text_;
+  ViewBuffer buffer_;
+  std::istream stream_{&buffer_};
+};
+
+// The text path would give now, or false when it cannot be opened or read; never
+// ends the run. A file kept from an earlier reading gives the kept bytes.
+bool peekInputText(const std::string& path, std::string& text);
+
+}  // namespace pelorine

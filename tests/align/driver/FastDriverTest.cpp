@@ -1,0 +1,198 @@
+// Whole alignment runs (passes of alignment and fine-tuning until the profile fits)
+// with the reference and the fast engine, on 1 and several threads: the aligned
+// texts, the final profile, the step number and, on one thread, every progress
+// line must be the same.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AlignTestProfiles.hpp"
+#include "align/driver/AlignmentDriver.hpp"
+#include "align/driver/EngineState.hpp"
+#include "align/driver/MemoryCheck.hpp"
+#include "sequence/Alphabet.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+namespace {
+
+struct RunResult {
+  std::vector<std::string> texts;
+  Profile profile;
+  int stepNumber = 1;
+  std::string output;
+};
+
+// Related sequences (substitutions, short insertions and deletions of one ancestor)
+// and a rough starting alignment: every row left-aligned and padded with gaps.
+struct DataSet {
+  DataSet(std::uint32_t seed, int count, int length) {
+    std::mt19937 random(seed);
+    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
+    std::string ancestor;
+    for (int p = 0; p < length; ++p) ancestor += "ACGT"[below(4)];
+    std::size_t longest = 0;
+    for (int k = 0; k < count; ++k) {
+      std::string residues;
+      for (char c : ancestor) {
+        const int event = below(40);
+        if (event == 0) continue;                      // deletion
+        if (event == 1) residues += "ACGT"[below(4)];  // insertion before
+        residues += event < 5 ? "ACGT"[below(4)] : c;  // substitution
+      }
+      residues_.push_back(residues);
+      longest = std::max(longest, residues.size());
+    }
+    for (const std::string& r : residues_) rows_.push_back(r + std::string(longest - r.size(), '-'));
+  }
+  std::vector<std::string> residues_;
+  std::vector<std::string> rows_;
+};
+
+// matrices 2: every second sequence scores with a matrix of its own, so that the lean
+// engine keeps two tables of row constants and ends its sweeps where the matrix changes.
+// byCodes: through alignSequencesByResidueCodes, which builds no one-sequence profile
+// for the fast engine.
+RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose, int matrices = 1,
+              bool byCodes = false) {
+  std::vector<FSequence> sequences;
+  for (std::size_t k = 0; k < data.residues_.size(); ++k)
+    sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], dnaAlphabet);
+  assignLengthWeights(sequences);
+  // Integer matrix entries and penalties, so that ties are common; the four inner
+  // penalties scaled by each sequence's weight as the configuration scales them.
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix other = testing::simpleMatrix(3, -2);
+  std::vector<FNW> aligners;
+  std::vector<Profile> sequenceProfiles;
+  for (std::size_t k = 0; k < sequences.size(); ++k) {
+    const double w = 1.0 / sequences[k].weight;
+    const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
+    aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
+    sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k)));
+  }
+  RunResult result;
+  result.profile = testing::profileFromRows(data.rows_);
+  const int previous = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  {
+    testing::CoutCapture capture;
+    const AlignmentTask task{sequences, aligners, dnaAlphabet, verbose};
+    if (byCodes)
+      alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
+    else
+      alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
+    result.output = capture.text();
+  }
+  omp_set_num_threads(previous);
+  for (const FSequence& sequence : sequences) result.texts.push_back(sequence.alignedText);
+  return result;
+}
+
+struct DataCase {
+  std::uint32_t seed;
+  int count;
+  int length;
+  int matrices = 1;
+  bool needsFineTuning = true;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+  *os << c.count << " x " << c.length << " seed " << c.seed << ", " << c.matrices << " matrices";
+}
+
+class FastDriver : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
+  const DataSet data(GetParam().seed, GetParam().count, GetParam().length);
+  const int matrices = GetParam().matrices;
+  const RunResult reference = run(data, AlignmentEngine::Reference, 1, true, matrices);
+  if (GetParam().needsFineTuning) {
+    ASSERT_GT(reference.stepNumber, 2) << "the case should need fine-tuning";
+  }
+  for (bool byCodes : {false, true}) {
+    for (int threads : {1, 4}) {
+      const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices, byCodes);
+      const std::string how = std::to_string(threads) + " threads" + (byCodes ? ", by codes" : "");
+      EXPECT_EQ(fast.texts, reference.texts) << how;
+      EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile)) << how;
+      EXPECT_EQ(fast.stepNumber, reference.stepNumber) << how;
+      if (threads == 1) {
+        EXPECT_EQ(fast.output, reference.output) << how;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
+                         ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120},
+                                           DataCase{1, 9, 40, 2},           // two matrices
+                                           DataCase{2, 3, 80},              // fewer sequences than threads
+                                           DataCase{4, 1, 50, 1, false}));  // a lone sequence
+
+// The machine's memory as the fast engine sees it, for one test.
+class MachineMemory {
+ public:
+  explicit MachineMemory(std::uint64_t bytes) : threads_(omp_get_max_threads()) { setPhysicalMemoryForTesting(bytes); }
+  MachineMemory(const MachineMemory&) = delete;
+  MachineMemory& operator=(const MachineMemory&) = delete;
+  ~MachineMemory() {
+    setPhysicalMemoryForTesting(0);
+    omp_set_num_threads(threads_);
+  }
+
+ private:
+  int threads_;
+};
+
+// Eight sequences of about 400 nt: each of four threads sweeps two of them in four
+// lanes, about 0.7 MB apiece. On a 2 MB machine that fits one thread but not the
+// team of four, and the pass is refused before it runs; on one thread the run gives
+// the texts it gives with memory to spare.
+TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
+  const DataSet data(7, 8, 400);
+  const RunResult plenty = run(data, AlignmentEngine::Fast, 1, false);
+  MachineMemory machine(std::uint64_t{2} << 20);
+  const RunResult small = run(data, AlignmentEngine::Fast, 1, false);
+  EXPECT_EQ(small.texts, plenty.texts);
+  try {
+    run(data, AlignmentEngine::Fast, 4, false);
+    FAIL() << "the pass was not refused";
+  } catch (const FatalError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("Error: aligning sequence ", 0), 0u) << message;
+    EXPECT_NE(message.find(" columns on 4 threads needs "), std::string::npos) << message;
+    EXPECT_NE(message.find(" MB of memory; this machine has 2 MB\n"), std::string::npos) << message;
+  }
+}
+
+// A lone sequence fine-tuned on four threads is swept in four groups of skewed
+// lanes, one per thread; what the check before a fine-tuning step counts for it
+// covers what the sweep then holds.
+TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
+  constexpr int kLength = 1200;  // 1.44 M cells: shared out, in groups 300 wide
+  std::mt19937 random(31);
+  std::string residues;
+  for (int p = 0; p < kLength; ++p) residues += "ACGT"[random() % 4];
+  std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
+  const std::vector<Profile> sequenceProfiles{testing::sequenceProfile(residues, 0)};
+  Profile mainProfile = testing::profileFromRows({residues});
+  MachineMemory machine(0);  // restores the thread count
+  omp_set_num_threads(4);
+  const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
+  const FastEngineState engine(task, sequenceProfiles);
+  const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
+  FastAligner aligner;
+  aligner.fineTune(aligners[0], mainProfile, sequences[0].residueCodes, 0);
+  EXPECT_LE(aligner.bytesHeld(), counted);
+  EXPECT_GE(aligner.bytesHeld(), counted / 2);
+}
+
+}  // namespace
+}  // namespace pelorine

@@ -1,0 +1,452 @@
+// The fast engine against the six-table reference on seeded random profiles:
+// integer scores and penalties force ties, empty main columns give NaN rows, the
+// '*' code (4) takes part, and the gap penalties are scaled by a sequence weight as
+// the configuration scales them. Every direction, end state, traceback, aligned
+// text and fine-tuned profile must be equal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AlignTestProfiles.hpp"
+#include "align/FNW.hpp"
+#include "align/fast/FastAligner.hpp"
+#include "align/reference/ReferenceFineTuning.hpp"
+#include "align/reference/ReferenceAlignment.hpp"
+#include "sequence/Alphabet.hpp"
+
+namespace pelorine {
+namespace {
+
+constexpr int kCodes = 5;  // "ACGT*"
+constexpr int kSupporters = 12;
+
+class RandomCases {
+ public:
+  explicit RandomCases(std::uint32_t seed) : engine_(seed) {}
+
+  int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
+
+  // Columns empty one time in eight; otherwise up to five Sites with supporters
+  // drawn from kSupporters sequences (weight = number of supporters).
+  Profile mainProfile(int columns) {
+    Profile P;
+    for (int c = 0; c < columns; ++c) {
+      Column column;
+      if (below(8) != 0) {
+        const int sites = 1 + below(kCodes);
+        for (int s = 0; s < sites; ++s) {
+          Site& site = column.siteFor(below(kCodes));
+          const int supporter = below(kSupporters);
+          if (site.supporters.count(supporter) == 0) {
+            site.supporters[supporter] = 1;
+            site.weight += 1;
+          }
+        }
+      }
+      P.columns.push_back(column);
+    }
+    return P;
+  }
+
+  std::vector<std::int32_t> codes(int length) {
+    std::vector<std::int32_t> out(length);
+    for (auto& code : out) code = below(kCodes);
+    return out;
+  }
+
+  // Small integers, so equal candidates are common; one matrix in eight holds a NaN
+  // or an infinity (a matrix file may say "nan" or "inf"), which the fast fill must
+  // carry through its exact path.
+  WeightMatrix matrix() {
+    WeightMatrix S(kCodes, std::vector<double>(kCodes));
+    for (auto& row : S)
+      for (double& entry : row) entry = below(7) - 3;
+    switch (below(16)) {
+      case 0:
+        S[below(kCodes)][below(kCodes)] = std::numeric_limits<double>::quiet_NaN();
+        break;
+      case 1:
+        S[below(kCodes)][below(kCodes)] = below(2) ? std::numeric_limits<double>::infinity()
+                                                   : -std::numeric_limits<double>::infinity();
+        break;
+      default:
+        break;
+    }
+    return S;
+  }
+
+  // As createAligners does: the four inner penalties times 1 / weight. One aligner
+  // in six has one penalty a parameters file may also give: NaN, an infinity, -0.0,
+  // or a magnitude on either side of where the fast fill leaves its finite path.
+  FNW aligner(const WeightMatrix& S) {
+    static const double kWeights[] = {1.0, 0.5, 0.25, 0.8, 1.0 / 3.0};
+    const double w = 1.0 / kWeights[below(5)];
+    auto penalty = [&] { return static_cast<double>(-below(5)); };
+    double values[6];
+    for (int p = 0; p < 4; ++p) values[p] = penalty() * w;
+    for (int p = 4; p < 6; ++p) values[p] = penalty();
+    if (below(6) == 0) {
+      static const double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        -0.0,
+                                        -1e296,
+                                        -1e297,
+                                        -3e297,
+                                        -1e299};
+      values[below(6)] = kSpecial[below(8)];
+    }
+    return FNW(values[0], values[1], values[2], values[3], values[4], values[5], S, S);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+Profile profileOfCodes(const std::vector<std::int32_t>& codes, int k) {
+  Profile Q;
+  for (std::int32_t code : codes) {
+    Column column;
+    Site& site = column.siteFor(code);
+    site.weight = 1;
+    site.supporters[k] = 1;
+    Q.columns.push_back(column);
+  }
+  return Q;
+}
+
+struct KernelCase {
+  FillKernel kernel;
+  const char* name;
+  int wavefrontThreads;  // 0: one thread per sweep
+  int minLength = 0;     // sequences at least this long (the skewed kernel's least)
+  bool needsAvx2() const { return kernel == FillKernel::Avx2Lanes || kernel == FillKernel::Avx2Skewed; }
+  bool oneLane() const { return kernel == FillKernel::Scalar || kernel == FillKernel::Avx2Skewed; }
+};
+
+// Several threads per sweep on these small cases: chunks down to one column wide,
+// rows handed over two at a time.
+void useWavefront(FastAligner& aligner, int threads) {
+  if (threads > 0) aligner.setWavefront(threads, 1, 2, true);
+}
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+class FastFillKernel : public ::testing::TestWithParam<KernelCase> {};
+
+// About 1.3 million cells per kernel, one to four sequences per sweep.
+TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(20240611);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
+  long cells = 0;
+  for (int round = 0; round < 260; ++round) {
+    // The expanded fill keeps every row whatever blocks a test asked for.
+    aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
+    const Profile P = random.mainProfile(1 + random.below(90));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
+    std::vector<FNW> aligners;
+    std::vector<std::vector<std::int32_t>> codes;
+    std::vector<LaneInput> lanes;
+    for (int k = 0; k < laneCount; ++k) {
+      aligners.push_back(random.aligner(S));
+      codes.push_back(random.codes(GetParam().minLength + 1 + random.below(90)));
+    }
+    for (int k = 0; k < laneCount; ++k)
+      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+    const auto fast = aligner.fillExpanded(table, lanes.data(), laneCount);
+    for (int k = 0; k < laneCount; ++k) {
+      const Profile Q = profileOfCodes(codes[k], k);
+      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
+      const double end = aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
+                                                       reference.DV, reference.DH, S);
+      ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DV, reference.DV) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DH, reference.DH) << "round " << round << " lane " << k;
+      cells += static_cast<long>(P.columns.size()) * static_cast<long>(Q.columns.size());
+    }
+  }
+  EXPECT_GT(cells, 500000);
+}
+
+// Same bits, or NaN for NaN: the directions, which decide every result, are held to
+// the reference above; a NaN's payload decides nothing.
+bool sameScore(double a, double b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+::testing::AssertionResult sameTable(const ScoreTable& fast, const ScoreTable& reference) {
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    for (std::size_t j = 0; j < reference[i].size(); ++j) {
+      if (!sameScore(fast[i][j], reference[i][j]))
+        return ::testing::AssertionFailure() << "cell (" << i << ", " << j << "): " << fast[i][j] << " against "
+                                             << reference[i][j];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The three score tables themselves, every cell, boundaries included.
+TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(515);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
+  // A row per block starts a parallel region per row in the wavefront cases: fewer
+  // rounds there keep them quick on a busy machine.
+  const int rounds = GetParam().wavefrontThreads > 0 ? 24 : 120;
+  long cells = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const Profile P = random.mainProfile(1 + random.below(70));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
+    std::vector<FNW> aligners;
+    std::vector<std::vector<std::int32_t>> codes;
+    std::vector<LaneInput> lanes;
+    for (int k = 0; k < laneCount; ++k) {
+      aligners.push_back(random.aligner(S));
+      codes.push_back(random.codes(GetParam().minLength + 1 + random.below(70)));
+    }
+    for (int k = 0; k < laneCount; ++k)
+      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+    const auto fast = aligner.fillScores(table, lanes.data(), laneCount);
+    for (int k = 0; k < laneCount; ++k) {
+      const Profile Q = profileOfCodes(codes[k], k);
+      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
+      aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM, reference.DV,
+                                    reference.DH, S);
+      ASSERT_TRUE(sameTable(fast[k].M, reference.M)) << "M, round " << round << " lane " << k;
+      ASSERT_TRUE(sameTable(fast[k].V, reference.V)) << "V, round " << round << " lane " << k;
+      ASSERT_TRUE(sameTable(fast[k].H, reference.H)) << "H, round " << round << " lane " << k;
+      cells += static_cast<long>(P.columns.size()) * static_cast<long>(Q.columns.size());
+    }
+  }
+  EXPECT_GT(cells, 500L * rounds);
+}
+
+// Whole and block-by-block tracebacks: texts and insertion answers as alignToProfile.
+TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(77);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
+  int insertions = 0, texts = 0;
+  for (int round = 0; round < 240; ++round) {
+    aligner.setBlockRowsForTesting(round % 3 == 0 ? 0 : 1 + random.below(9));
+    const Profile P = random.mainProfile(GetParam().minLength + 1 + random.below(60));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = 1 + random.below(kLanes);
+    std::vector<FNW> aligners;
+    std::vector<std::vector<std::int32_t>> codes;
+    for (int k = 0; k < laneCount; ++k) {
+      aligners.push_back(random.aligner(S));
+      // Mostly shorter than the profile, so that both answers occur.
+      const int least = GetParam().minLength + 1;
+      codes.push_back(random.codes(least + random.below(static_cast<int>(P.columns.size()) + 5 - least)));
+    }
+    std::vector<LaneInput> lanes;
+    std::vector<std::string> fastTexts(laneCount, "untouched");
+    std::vector<std::string*> textPointers;
+    for (int k = 0; k < laneCount; ++k) {
+      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+      textPointers.push_back(&fastTexts[k]);
+    }
+    bool needsInsertion[kLanes];
+    aligner.alignBatch(table, lanes.data(), laneCount, textPointers.data(), needsInsertion, dnaAlphabet);
+    for (int k = 0; k < laneCount; ++k) {
+      std::string referenceText = "untouched";
+      const bool expected = alignToProfile(aligners[k], P, profileOfCodes(codes[k], k), referenceText, dnaAlphabet);
+      ASSERT_EQ(needsInsertion[k], expected) << "round " << round << " lane " << k;
+      ASSERT_EQ(fastTexts[k], referenceText) << "round " << round << " lane " << k;
+      (expected ? insertions : texts) += 1;
+    }
+  }
+  EXPECT_GT(insertions, 40);
+  EXPECT_GT(texts, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
+                         ::testing::Values(KernelCase{FillKernel::Scalar, "Scalar", 0},
+                                           KernelCase{FillKernel::ScalarLanes, "ScalarLanes", 0},
+                                           KernelCase{FillKernel::Avx2Lanes, "Avx2Lanes", 0},
+                                           KernelCase{FillKernel::Scalar, "ScalarWavefront", 5},
+                                           KernelCase{FillKernel::ScalarLanes, "ScalarLanesWavefront", 3},
+                                           KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4},
+                                           KernelCase{FillKernel::Avx2Skewed, "Avx2Skewed", 0, kSkewMinLength},
+                                           KernelCase{FillKernel::Avx2Skewed, "Avx2SkewedWavefront", 3,
+                                                      kSkewMinLength}),
+                         [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
+
+// A fine-tuning pass over twelve sequences grows the profile as the reference does,
+// with whole tables and with blocks filled again during the traceback.
+TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
+  RandomCases random(4242);
+  // Sequences of kSkewMinLength and more take the skewed kernel where AVX2 is.
+  struct Case {
+    int blockRows, minLength;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{0, kSkewMinLength}, Case{2, kSkewMinLength}}) {
+    const int blockRows = c.blockRows;
+    FastAligner aligner;
+    aligner.setBlockRowsForTesting(blockRows);
+    // The long sequences' second case shares each skewed sweep among threads.
+    useWavefront(aligner, blockRows == 1 || (c.minLength > 0 && blockRows == 0) ? 0 : 3);
+    for (int round = 0; round < 12; ++round) {
+      Profile reference = random.mainProfile(c.minLength + 1 + random.below(40));
+      Profile fast = reference;
+      const WeightMatrix S = random.matrix();
+      for (int k = 0; k < kSupporters; ++k) {
+        const FNW sequenceAligner = random.aligner(S);
+        const std::vector<std::int32_t> codes = random.codes(c.minLength + 1 + random.below(50));
+        const Profile Q = profileOfCodes(codes, k);
+        fineTuneProfile(sequenceAligner, reference, Q, k);
+        aligner.fineTune(sequenceAligner, fast, codes, k);
+        ASSERT_TRUE(testing::sameProfile(fast, reference))
+            << "blocks of " << blockRows << ", round " << round << ", k " << k;
+      }
+    }
+  }
+}
+
+// Passes folding several sequences per sweep: a sweep ahead of its turn is used only
+// while the sequences before it left the profile unchanged, so two passes give the
+// reference's profile; the second pass, which changes little, uses many of them.
+TEST(FastFineTuning, BatchedPassesEqualTheReference) {
+  RandomCases random(99);
+  int sweptAhead = 0;
+  for (int round = 0; round < 10; ++round) {
+    // Rows of an alignment of related sequences, and those sequences: most of
+    // their residues already support the columns they stand in.
+    const std::vector<std::int32_t> ancestor = random.codes(10 + random.below(30));
+    std::vector<std::string> rows;
+    std::vector<std::vector<std::int32_t>> codes;
+    for (int k = 0; k < kSupporters; ++k) {
+      std::string row;
+      std::vector<std::int32_t> residues;
+      for (std::int32_t code : ancestor) {
+        const int event = random.below(12);
+        const std::int32_t shown = event == 1 ? random.below(kCodes) : code;
+        if (event == 0) {
+          row += '-';
+        } else {
+          row += dnaAlphabet[static_cast<std::size_t>(shown)];
+          residues.push_back(shown);
+        }
+      }
+      if (residues.empty()) residues.push_back(ancestor[0]);
+      rows.push_back(row);
+      codes.push_back(residues);
+    }
+    Profile reference = testing::profileFromRows(rows);
+    Profile fast = reference;
+    WeightMatrix S = testing::simpleMatrix(3, -1);
+    std::vector<FNW> aligners;
+    std::vector<Profile> Qs;
+    for (int k = 0; k < kSupporters; ++k) {
+      aligners.push_back(random.aligner(S));
+      Qs.push_back(profileOfCodes(codes[k], k));
+    }
+    FastAligner aligner;
+    aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
+    useWavefront(aligner, round % 3 == 0 ? 0 : 2 + round % 4);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
+      for (int a = 0; a < kSupporters;) {
+        FastAligner::FineTuneInput inputs[kLanes];
+        const int count = std::min(kLanes, kSupporters - a);
+        for (int k = 0; k < count; ++k) inputs[k] = {&aligners[a + k], &codes[a + k], a + k};
+        const int done = aligner.fineTuneBatch(fast, inputs, count);
+        ASSERT_GE(done, 1);
+        sweptAhead += done - 1;
+        a += done;
+      }
+      ASSERT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+    }
+  }
+  EXPECT_GT(sweptAhead, 10);
+}
+
+TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
+  std::vector<std::int32_t> codes;
+  EXPECT_TRUE(sequenceCodesOf(testing::sequenceProfile("AC*G", 3), codes));
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4, 2}));
+  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "GC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "AC"}), codes));
+}
+
+// A real four-lane sweep holds what its plan says and no more than its side buffers
+// besides: the whole directions under a large budget; under a small one, blocks with
+// checkpoints in less than one byte per cell, and the same texts.
+TEST(FastFill, SweepHoldsWhatItsPlanSays) {
+  RandomCases random(99);
+  const int rows = 600, length = 500;
+  const Profile P = random.mainProfile(rows);
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  PairScoreTable table;
+  table.build(P, S);
+  std::vector<FNW> aligners;
+  std::vector<std::vector<std::int32_t>> codes;
+  std::vector<LaneInput> lanes;
+  for (int k = 0; k < kLanes; ++k) {
+    aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
+    codes.push_back(random.codes(length));
+  }
+  for (int k = 0; k < kLanes; ++k) lanes.push_back({&aligners[k], codes[k].data(), length});
+  const std::uint64_t sideBytes = std::uint64_t{length} * kLanes * sizeof(std::int32_t) +
+                                  std::uint64_t{length} * kLookupInts * sizeof(std::int32_t);
+  const std::uint64_t cells = std::uint64_t{rows} * length * kLanes;
+  std::vector<std::string> firstTexts;
+  std::vector<bool> firstAnswers;
+  for (std::size_t budget : {kDefaultDirectionBudget, std::size_t{64} << 10}) {
+    FastAligner aligner(budget);
+    std::vector<std::string> texts(kLanes);
+    std::vector<std::string*> textPointers;
+    for (std::string& text : texts) textPointers.push_back(&text);
+    bool needsInsertion[kLanes];
+    aligner.alignBatch(table, lanes.data(), kLanes, textPointers.data(), needsInsertion, dnaAlphabet);
+    const FillPlan plan = planFill(rows, length, kLanes, budget);
+    EXPECT_GE(aligner.bytesHeld(), plan.totalBytes()) << budget;
+    EXPECT_LE(aligner.bytesHeld(), plan.totalBytes() + sideBytes) << budget;
+    if (budget == kDefaultDirectionBudget) {
+      EXPECT_EQ(plan.directionBytes, cells);
+      firstTexts = texts;
+      firstAnswers.assign(needsInsertion, needsInsertion + kLanes);
+    } else {
+      EXPECT_GT(plan.blocks, 1);
+      EXPECT_LT(aligner.bytesHeld(), cells);
+      EXPECT_EQ(texts, firstTexts);
+      EXPECT_EQ(std::vector<bool>(needsInsertion, needsInsertion + kLanes), firstAnswers);
+    }
+  }
+}
+
+// Sizes past four gigabytes are counted in full even where size_t has 32 bits.
+TEST(FastFill, PlansBeyondFourGigabytesDoNotWrap) {
+  const int most = std::numeric_limits<int>::max();
+  const FillPlan plan = planFill(most, most, kLanes, kDefaultDirectionBudget);
+  ASSERT_GT(plan.blocks, 1);
+  EXPECT_EQ(plan.directionBytes, std::uint64_t{2147483647} * kLanes * static_cast<std::uint64_t>(plan.blockRows));
+  EXPECT_EQ(plan.rowBytes, std::uint64_t{3} * sizeof(double) * 2147483648u * kLanes *
+                               static_cast<std::uint64_t>(plan.blocks));
+  EXPECT_GT(plan.totalBytes(), std::uint64_t{1} << 40);
+}
+
+}  // namespace
+}  // namespace pelorine
