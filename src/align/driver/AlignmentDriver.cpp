@@ -3,6 +3,13 @@
 // past its bound and the run is refused as one that would never converge.
 #include "align/driver/AlignmentDriver.hpp"
 
+#include <omp.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -18,6 +25,7 @@
 #include "align/driver/PassState.hpp"
 #include "align/driver/ResidueCodeCheck.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/fast/WorkerTeam.hpp"
 #include "profile/SequenceProfile.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -29,6 +37,22 @@ std::size_t totalResidues(const std::vector<FSequence>& sequences) {
   std::size_t total = 0;
   for (const FSequence& sequence : sequences) total += sequence.residueCodes.size();
   return total;
+}
+
+// glibc raises its threshold for serving a block from the system each time such a
+// block is freed, after which the engine's large buffers come from the threads'
+// heaps, where freed ones stay with the process: the peak would grow with every
+// pass and thread. A fixed threshold keeps large blocks with the system.
+void keepLargeBlocksWithTheSystem() {
+#if defined(__GLIBC__)
+  static const bool done = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+  (void)done;
+#endif
+}
+
+int teamFor(const AlignmentTask& task) {
+  return static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()), task.sequences.size())));
 }
 
 }  // namespace
@@ -63,10 +87,12 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
   const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
   int alignmentPasses = 0;
 
+  keepLargeBlocksWithTheSystem();
   std::unique_ptr<FastEngineState> fast;
   if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceProfiles);
 
   PassState pass;
+  FineTuningPass tuning;
   // Appending under the lock then never allocates inside the parallel region.
   pass.insertions.reserve(task.sequences.size());
   while (true) {
@@ -81,8 +107,13 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
     if (fast) {
       fast->checkPass(task, mainProfile);
       fast->buildTables(mainProfile);
-#pragma omp parallel
-      fastAlignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass, *fast);
+      // On the team whose idle members sleep, so that the threads of a pass do
+      // not spin through the fine-tuning pass that follows; never more threads
+      // than sequences, the others would only wait.
+      const int team = teamFor(task);
+      WorkerTeam::shared().run(team, [&](int thread) {
+        fastAlignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass, *fast, thread, team);
+      });
     } else {
 #pragma omp parallel
       alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
@@ -96,7 +127,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
 
     ++stepNumber;
     endLine(task.verbose);
-    fineTuningPass(task, mainProfile, sequenceProfiles, fast.get(), stepNumber);
+    tuning.run(task, mainProfile, sequenceProfiles, fast.get(), stepNumber);
 
     if (mainProfile.columns.size() > widthLimit) {
       endLine(task.verbose);
