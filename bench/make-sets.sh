@@ -31,5 +31,6 @@ make_set ins5x500 5 500 4 2000
 # Small companions for the reference engine, whose six tables make the sets above
 # too slow (1000x1500) or too large (8x30000: 43 GB) for it.
 make_set 8x3000 8 3000 5
+make_set 40x600 40 600 7
 make_set ins5x300 5 300 6 200
 ls -l "$dir"

@@ -12,8 +12,12 @@ the table on standard output and, with --json, as one JSON line to a file.
   bench/whole-runs.py --pelorin build/release/src/Pelorin --sets build/bench-sets \\
       --names 200x1500 --threads 1,2,4,8,15 --mafft 200x1500 --repeat 2
   bench/whole-runs.py --pelorin before=old/Pelorin --pelorin after=build/release/src/Pelorin ...
+
+Each JSON line holds the first 16 hex digits of the output's SHA-256, so that
+outputs can be compared across thread counts and programs afterwards.
 """
 import argparse
+import hashlib
 import json
 import os
 import sys
@@ -89,7 +93,9 @@ def main():
                     if result.status != 0:
                         sys.exit("%s failed on %s (%d): %s" % (label, name, result.status,
                                                                result.stderr.decode()[-400:]))
-                    row = {"set": name, "program": label, "threads": threads, "rep": rep,
+                    with open(out, "rb") as f:
+                        digest = hashlib.sha256(f.read()).hexdigest()[:16]
+                    row = {"set": name, "program": label, "threads": threads, "rep": rep, "output": digest,
                            "wall_s": round(result.wall, 3), "cpu_s": round(result.cpu, 3),
                            "peak_mb": round(result.peak_mb, 1), "load1": round(result.load_before, 2),
                            "env": env_extra, "mode": args.mode}
