@@ -55,7 +55,16 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
     bool changed = true;
     if (fast && fast->eligible(a)) {
       int count = 0;
-      const int wanted = nextRoundSize(folds, changes, previousShare_, limit);
+      int wanted = nextRoundSize(folds, changes, previousShare_, limit);
+      // A sweep large enough to be shared by G threads is as fast shared as G
+      // sweeps side by side are (or faster): a round pays only when it is likely
+      // to fold more than that.
+      const int length = static_cast<int>(fast->codes(a).size());
+      const int shared = FastAligner::loneSweepFits(tableFor(mainProfile, *fast, fast->group(a)), length)
+                             ? skewGroupsOf(static_cast<int>(mainProfile.columns.size()), length, members,
+                                            FastAligner::kWavefrontMinCells, false)
+                             : 1;
+      if (shared > 1 && wanted < 2 * shared) wanted = 1;
       while (count < wanted && a + count < task.sequences.size() && fast->eligible(a + count) &&
              fast->group(a + count) == fast->group(a))
         ++count;

@@ -53,7 +53,7 @@ void fillInTurns(int parts, int iBegin, int iEnd, int groupRows, int lag, Start 
   WorkerTeam::shared().run(parts, [&](int c) {
     for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
       const int r1 = std::min(iEnd, r0 + groupRows);
-      if (c > 0) done[c - 1].waitFor(r1 - lag);
+      if (c > 0) done[c - 1].waitFor(r1 - lag, WaitableCount::kHandOverSpinMicroseconds);
       fill(c, r0, r1);
       done[c].publish(r1);
     }

@@ -1,6 +1,7 @@
 #include "align/fast/WorkerTeam.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
@@ -13,9 +14,6 @@ namespace pelorine {
 
 namespace {
 
-// About ten microseconds of spinning before a waiter sleeps: long enough for the
-// row hand-over of a shared sweep, short against the fold between two jobs.
-constexpr int kBriefSpins = 4000;
 
 thread_local bool runningJob = false;
 
@@ -40,10 +38,12 @@ void WaitableCount::publish(int value) {
   }
 }
 
-void WaitableCount::waitFor(int wanted) {
-  for (int spin = 0; spin < kBriefSpins; ++spin) {
+void WaitableCount::waitFor(int wanted, int spinMicroseconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicroseconds);
+  for (int spin = 1;; ++spin) {
     if (value_.load(std::memory_order_acquire) >= wanted) return;
     PELORINE_PAUSE();
+    if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
   }
   std::unique_lock<std::mutex> guard(lock_);
   sleepers_.fetch_add(1, std::memory_order_seq_cst);

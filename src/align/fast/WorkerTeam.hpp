@@ -17,13 +17,18 @@
 
 namespace pelorine {
 
-// A value that one thread raises and others wait on: a waiter spins briefly (the
-// next rows of a shared sweep usually come within microseconds), then sleeps until
-// the value is reached.
+// A value that one thread raises and others wait on: a waiter spins for up to
+// spinMicroseconds, then sleeps until the value is reached.
 class alignas(64) WaitableCount {
  public:
   void publish(int value);
-  void waitFor(int wanted);
+  void waitFor(int wanted, int spinMicroseconds = kJobSpinMicroseconds);
+
+  // A member waiting for its next job spins briefly: the fold between two jobs
+  // takes longer. The row hand-over of a shared sweep comes every few tens of
+  // microseconds, and a sleep there would stall every part on its right.
+  static constexpr int kJobSpinMicroseconds = 20;
+  static constexpr int kHandOverSpinMicroseconds = 300;
   int value() const { return value_.load(std::memory_order_acquire); }
 
  private:
