@@ -2,6 +2,7 @@
 // and the alphabet. The configuration builds it; the driver works on it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ struct AlignmentTask {
   const std::vector<FNW>& aligners;
   const std::string& alphabet;
   bool verbose;
-  // Set by alignSequencesByResidueCodes: a one-sequence profile without columns for
-  // a sequence with residues stands for the one buildSequenceProfile makes of it.
-  bool profilesFromCodes = false;
+  // The memory in bytes the fast engine plans its sweeps for and checks each pass
+  // against; 0: the machine's, as the system reports it. Tests give small figures.
+  std::uint64_t machineMemory = 0;
 };
 
 }  // namespace pelorine

@@ -11,6 +11,7 @@
 #include "app/Help.hpp"
 #include "app/Iteration.hpp"
 #include "app/RunDriver.hpp"
+#include "app/ThreadStart.hpp"
 #include "config/NumberLimits.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/FatalError.hpp"
@@ -252,6 +253,9 @@ int runPelorine(const std::vector<std::string>& arguments) {
                          " itself; Pelorine never writes over its input. Name another output file with -o.\n",
                      Stream::Err);
   }
+
+  // Once the command line has been found usable, before anything is read.
+  startThreadsOrRefuse(options.threadCount > 0);
 
   // With -o - standard output carries the alignment alone, and a message meant
   // for it goes to standard error with the rest.

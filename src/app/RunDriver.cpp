@@ -200,8 +200,10 @@ void run(PelorineInitializer& configuration, std::string* keptText) {
   // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
   const bool verbose = configuration.verbose;
-  warnIfStartingAlignmentDiffers(configuration);
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
+  // After the banner: this is where a starting alignment that cannot be opened is
+  // reported, and the comparison reads that file first.
+  warnIfStartingAlignmentDiffers(configuration);
 
   Profile mainProfile;
   buildInitialProfile(mainProfile, configuration.startingAlignmentFile, configuration.alphabet);

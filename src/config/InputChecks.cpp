@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "profile/InitialProfile.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
@@ -93,9 +94,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
   // The profile takes one column per character of the first row.
   const std::size_t columns = records.front().alignedText.size();
   if (columns == 0) {
-    throw FatalError("Error: starting alignment file " + file + " gives no alignment columns: its first record (" +
-                         citedText(records.front().name) + ") has an empty row.\n",
-                     Stream::Err);
+    throw FatalError(noColumnsMessage(file, records.front().name), Stream::Err);
   }
   // Only the positions the profile looks at: those of the first row.
   for (std::size_t k = 0; k < records.size(); ++k) {

@@ -21,7 +21,15 @@ void readUsableSequences(PelorineInitializer& configuration) {
   readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkSequencesUsable(configuration.inputFile, configuration.sequences, kMatrixSize);
-  checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, kMatrixSize);
+  try {
+    checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, kMatrixSize);
+  } catch (const FatalError& error) {
+    // An alignment that cannot be opened is the run's to report, after its banner:
+    // it reads the file again and refuses it with this same line.
+    if (error.message() != " Unable to open Alignment file: " + configuration.startingAlignmentFile + " for reading.") {
+      throw;
+    }
+  }
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ std::string shortRowMessage(const std::string& alignmentFile, std::size_t record
          std::to_string(firstLength) + " characters).\n";
 }
 
+std::string noColumnsMessage(const std::string& alignmentFile, const std::string& name) {
+  return "Error: starting alignment file " + alignmentFile + " gives no alignment columns: its first record (" +
+         citedText(name) + ") has an empty row.\n";
+}
+
 void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet) {
   // The bytes the FASTA readers get from the same file, carriage returns included
   // for removal below, so the rows match theirs.
@@ -72,7 +77,17 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   }
   finishRecord();
 
+  // The configuration checks the file when it is built, but the file is read again
+  // here and may have changed, or be a stream that is empty the second time.
   const std::size_t firstLength = rows.front().size();
+  if (firstLength == 0) {
+    if (beforeFirstHeader) {
+      throw FatalError("Error: alignment file " + alignmentFile +
+                           " holds no FASTA record: no line starts with '>' or ';'.\n",
+                       Stream::Err);
+    }
+    throw FatalError(noColumnsMessage(alignmentFile, names.front()), Stream::Err);
+  }
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (rows[i].size() < firstLength) {
       throw FatalError(shortRowMessage(alignmentFile, i, names[i], rows[i].size(), firstLength), Stream::Err);

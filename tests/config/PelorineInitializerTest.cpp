@@ -1,5 +1,12 @@
 #include "config/PelorineInitializer.hpp"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "config/BuiltInMatrix.hpp"
@@ -105,6 +112,35 @@ TEST(ExplicitConfigurationTest, AlignmentTaskRefersToTheConfiguration) {
   EXPECT_EQ(&task.aligners, &config.aligners);
   EXPECT_EQ(&task.alphabet, &config.alphabet);
   EXPECT_TRUE(task.verbose);
+}
+
+
+// With -v the run's banner comes first and a starting alignment that cannot be opened
+// is refused after it, in the explicit and the parameters-file mode alike; the early
+// checks of the configuration must not move that line in front of the banner.
+TEST(StartingAlignmentOpenFailureTest, FollowsTheBannerInOneMergedStream) {
+  TempDir dir;
+  writeFile(dir.file("seqs.fa"), kSequences);
+  writeFile(dir.file("params.txt"),
+            "HGapOpeningPenalty=-200 HGapExtensionPenalty=-20\nVGapOpeningPenalty=-150 VGapExtensionPenalty=-10\n"
+            "TerminalGapOpeningPenalty=-5 TerminalGapExtensionPenalty=-1\n");
+  writeFile(dir.file("scores.mat"), "100\t0\t0\t0\t0\n0\t100\t0\t0\t0\n0\t0\t100\t0\t0\n0\t0\t0\t100\t0\n0\t0\t0\t0\t0\n");
+  const std::string banner = "\n\t\t    Pelorine Started.\n\t\t    --------------------\n\n";
+  const std::vector<std::pair<std::string, std::string>> modes = {
+      {"explicit", "-q -200 -w -20 -e -150 -r -10 -f 375 -c 0.05"}, {"parameters file", "-p params.txt -m scores.mat"}};
+  for (const auto& [mode, options] : modes) {
+    for (const std::string alignment : {"missing.fa", "."}) {
+      SCOPED_TRACE(mode + ", -a " + alignment);
+      const std::string command = "cd '" + dir.path() + "' && '" + PELORIN_EXECUTABLE +
+                                  "' -v -i seqs.fa -a " + alignment + " -o out.fa " + options + " >merged 2>&1";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(testing::readFile(dir.file("merged")),
+                banner + " Unable to open Alignment file: " + alignment + " for reading.");
+      EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "profile/InitialProfile.hpp"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,10 +100,86 @@ TEST_F(InitialProfileTest, LongerRowsAreReadUpToTheFirstRowsLength) {
   EXPECT_EQ(profileOf(">a\nAC\n>b\nGTTTT\n"), (Columns{"0:1{0} 2:1{1}", "1:1{0} 3:1{1}"}));
 }
 
-TEST_F(InitialProfileTest, NoRowWithResiduesGivesNoColumns) {
-  for (const char* content : {"", "\n \n", ">a\n>b\n", ">a\n;b\nACGT\n"}) {
-    EXPECT_EQ(profileOf(content), Columns{}) << "file: " << content;
+// A profile without columns would be aligned against as if every residue were an
+// insertion; the files that give one are refused, whoever reads them first.
+TEST_F(InitialProfileTest, NoRowWithResiduesIsRefused) {
+  const std::string path = dir.file("alignment.fa");
+  const std::string noRecord = "Error: alignment file " + path + " holds no FASTA record: no line starts with '>' or ';'.\n";
+  const std::string emptyFirstRow = "Error: starting alignment file " + path +
+                                    " gives no alignment columns: its first record (a) has an empty row.\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", noRecord}, {"\n \n", noRecord}, {">a\n>b\n", emptyFirstRow}, {">a\n;b\nACGT\n", emptyFirstRow}};
+  for (const auto& [content, message] : cases) {
+    SCOPED_TRACE("file: " + content);
+    testing::writeFile(path, content);
+    Profile profile;
+    try {
+      buildInitialProfile(profile, path, dnaAlphabet);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.message(), message);
+      EXPECT_EQ(error.stream(), Stream::Err);
+    }
+    EXPECT_TRUE(profile.columns.empty());
   }
+}
+
+// A regular file is read afresh each time, so it can change between the
+// configuration's check and the run's reading; a first row emptied in between must
+// be refused there, before any alignment.
+TEST_F(InitialProfileTest, StartingAlignmentEmptiedAfterTheCheckIsRefusedWhereTheProfileIsBuilt) {
+  const std::string rows = ">a\nACGTACGT\n>b\nACGAACGT\n";
+  testing::writeFile(dir.file("sequences.fa"), rows);
+  testing::writeFile(dir.file("alignment.fa"), rows);
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string command = "cd '" + dir.path() + "' && LD_PRELOAD='" + CHANGE_AFTER_FIRST_OPEN_LIBRARY +
+                              "' ASAN_OPTIONS='" + (sanitizerOptions != nullptr ? sanitizerOptions : "") +
+                              ":verify_asan_link_order=0' PELORINE_CHANGED_FILE=alignment.fa "
+                              "PELORINE_CHANGED_CONTENT='>a\n>b\nACGAACGT\n' '" + PELORIN_EXECUTABLE +
+                              "' -i sequences.fa -a alignment.fa -o out.fa -q -200 -w -20 -e -150 -r -10 -f 375 "
+                              "-c 0.05 >stdout 2>stderr";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The comparison with the sequences may warn first; the refusal is the last line.
+  const std::string refusal =
+      "Error: starting alignment file alignment.fa gives no alignment columns: its first record (a) has an empty "
+      "row.\n";
+  const std::string standardError = testing::readFile(dir.file("stderr"));
+  ASSERT_GE(standardError.size(), refusal.size()) << standardError;
+  EXPECT_EQ(standardError.substr(standardError.size() - refusal.size()), refusal);
+  EXPECT_EQ(testing::readFile(dir.file("alignment.fa")), ">a\n>b\nACGAACGT\n") << "the file was not rewritten";
+  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+}
+
+// The configuration checks the starting alignment before the run reads it again; a
+// pipe given as /dev/stdin is empty the second time. The run must then be refused
+// and write nothing, or, where the program reads such a stream only once, give the
+// alignment the same rows give from a regular file.
+TEST_F(InitialProfileTest, StartingAlignmentThatReadsEmptyTheSecondTimeIsNeverAlignedAgainst) {
+  const std::string rows = ">a\nACGTACGT\n>b\nACGAACGT\n";
+  testing::writeFile(dir.file("sequences.fa"), rows);
+  testing::writeFile(dir.file("alignment.fa"), rows);
+  const std::string options = " -q -200 -w -20 -e -150 -r -10 -f 375 -c 0.05";
+  const testing::ProgramResult fromFile = testing::runPelorin(
+      {"-i", "sequences.fa", "-a", "alignment.fa", "-o", "expected.fa", "-q", "-200", "-w", "-20", "-e", "-150", "-r",
+       "-10", "-f", "375", "-c", "0.05"},
+      dir.path());
+  ASSERT_EQ(fromFile.exitStatus, 0) << fromFile.standardError;
+
+  const std::string command = "cd '" + dir.path() + "' && cat alignment.fa | '" + PELORIN_EXECUTABLE +
+                              "' -i sequences.fa -a /dev/stdin -o out.fa" + options + " >stdout 2>stderr";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << testing::readFile(dir.file("stderr"));
+  if (WEXITSTATUS(status) == 0) {
+    EXPECT_EQ(testing::readFile(dir.file("out.fa")), testing::readFile(dir.file("expected.fa")));
+    return;
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(testing::readFile(dir.file("stderr")),
+            "Error: alignment file /dev/stdin holds no FASTA record: no line starts with '>' or ';'.\n");
+  EXPECT_EQ(testing::readFile(dir.file("stdout")), "");
+  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
 }
 
 TEST_F(InitialProfileTest, ColumnsAreAppendedAfterExistingOnes) {

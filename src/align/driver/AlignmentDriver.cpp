@@ -26,7 +26,6 @@
 #include "align/driver/ResidueCodeCheck.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/WorkerTeam.hpp"
-#include "profile/SequenceProfile.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -55,6 +54,10 @@ int teamFor(const AlignmentTask& task) {
       1, std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()), task.sequences.size())));
 }
 
+// The passes until one needs no insertion, with each sequence's input as given.
+void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+               const SequenceInputs& sequenceInputs, int& stepNumber);
+
 }  // namespace
 
 AlignmentEngine defaultAlignmentEngine() {
@@ -72,8 +75,23 @@ void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
 
 void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
                                  const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
-  assert(task.aligners.size() == task.sequences.size());
   assert(sequenceProfiles.size() == task.sequences.size());
+  runPasses(engine, task, mainProfile, inputsOfProfiles(sequenceProfiles), stepNumber);
+}
+
+void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
+                                  AlignmentEngine engine) {
+  std::vector<Profile> built;
+  const SequenceInputs inputs = inputsByResidueCodes(task, engine == AlignmentEngine::Fast, built);
+  runPasses(engine, task, mainProfile, inputs, stepNumber);
+}
+
+namespace {
+
+void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+               const SequenceInputs& sequenceInputs, int& stepNumber) {
+  assert(task.aligners.size() == task.sequences.size());
+  assert(sequenceInputs.size() == task.sequences.size());
 
   // A refinement that keeps asking for insertions would run forever. A converging
   // run may place one residue as a new column more than once over its passes, so its
@@ -81,7 +99,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
   // residue beside the starting ones is far beyond anything converging runs were
   // seen to reach (at most about three and a half times the starting width plus the
   // residues, with infinite penalties).
-  checkResidueCodes(task, mainProfile, sequenceProfiles);
+  checkResidueCodes(task, mainProfile, sequenceInputs);
 
   const std::size_t startWidth = mainProfile.columns.size();
   const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
@@ -89,7 +107,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
 
   keepLargeBlocksWithTheSystem();
   std::unique_ptr<FastEngineState> fast;
-  if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceProfiles);
+  if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceInputs);
 
   PassState pass;
   FineTuningPass tuning;
@@ -112,14 +130,14 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
       // than sequences, the others would only wait.
       const int team = teamFor(task);
       WorkerTeam::shared().run(team, [&](int thread) {
-        fastAlignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass, *fast, thread, team);
+        fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team);
       });
     } else {
 #pragma omp parallel
-      alignmentWorker(task, mainProfile, sequenceProfiles, passStep, pass);
+      alignmentWorker(task, mainProfile, sequenceInputs, passStep, pass);
     }
 
-    if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceProfiles, pass, fast.get());
+    if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceInputs, pass, fast.get());
     if (pass.insertions.empty()) {
       endLine(task.verbose);
       return;
@@ -127,7 +145,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
 
     ++stepNumber;
     endLine(task.verbose);
-    tuning.run(task, mainProfile, sequenceProfiles, fast.get(), stepNumber);
+    tuning.run(task, mainProfile, sequenceInputs, fast.get(), stepNumber);
 
     if (mainProfile.columns.size() > widthLimit) {
       endLine(task.verbose);
@@ -139,17 +157,6 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
   }
 }
 
-
-void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
-                                  AlignmentEngine engine) {
-  AlignmentTask byCodes = task;
-  byCodes.profilesFromCodes = engine == AlignmentEngine::Fast;
-  std::vector<Profile> sequenceProfiles(task.sequences.size());
-  for (std::size_t i = 0; i < task.sequences.size(); ++i) {
-    if (!byCodes.profilesFromCodes || !fastEngineTakes(task.sequences[i].residueCodes, task.aligners[i].motifMatrix, task.alphabet))
-      buildSequenceProfile(sequenceProfiles[i], task.sequences[i], static_cast<int>(i));
-  }
-  alignSequencesToProfileWith(engine, byCodes, mainProfile, sequenceProfiles, stepNumber);
-}
+}  // namespace
 
 }  // namespace pelorine

@@ -21,9 +21,9 @@ void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
 // The six-table reference fill with its tracebacks, or the fast engine (rolled rows,
-// one direction byte per cell, several sequences per sweep), which gives the same
-// results bit for bit. The run uses the fast one unless the build chose the
-// reference (PELORINE_REFERENCE_ENGINE); tests compare the two.
+// one direction byte per cell, several sequences per sweep). The run uses the fast
+// one unless the build chose the reference (PELORINE_REFERENCE_ENGINE); tests hold
+// the two to the same results.
 enum class AlignmentEngine { Reference, Fast };
 AlignmentEngine defaultAlignmentEngine();
 void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,

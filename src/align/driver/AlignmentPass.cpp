@@ -41,12 +41,12 @@ void commitAlignment(const AlignmentTask& task, std::uint32_t i, bool needsInser
 
 // Aligns sequence i with the reference engine; false when the thread must stop.
 bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
-                        const std::vector<Profile>& sequenceProfiles, std::uint32_t i, int stepNumber,
+                        const SequenceInputs& sequenceInputs, std::uint32_t i, int stepNumber,
                         PassState& pass) {
   bool needsInsertion = false;
   try {
     Profile scratch;
-    const Profile& sequenceProfile = sequenceProfileOf(task, sequenceProfiles, i, scratch);
+    const Profile& sequenceProfile = sequenceProfileOf(task, sequenceInputs, i, scratch);
     needsInsertion =
         alignToProfile(task.aligners[i], mainProfile, sequenceProfile, task.sequences[i].alignedText, task.alphabet);
   } catch (...) {
@@ -60,14 +60,14 @@ bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
 // One thread's share of an alignment pass: its static block, in order, until some
 // thread has recorded an insertion or a failure.
 void alignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
-                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass) {
+                         const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass) {
   const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
   if (n == 0) return;
   const SequenceBlock block = staticBlock(n, static_cast<std::uint32_t>(omp_get_thread_num()),
                                           static_cast<std::uint32_t>(omp_get_num_threads()));
   for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
     if (pass.needsInsertion.load() || pass.failed.load()) return;
-    if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+    if (!alignWithReference(task, mainProfile, sequenceInputs, i, stepNumber, pass)) return;
   }
 }
 
@@ -76,9 +76,9 @@ void alignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
 // No exception may leave a parallel region (the runtime would end the process):
 // whatever escapes a worker's body is kept as the pass's failure.
 void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                     const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass) {
+                     const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass) {
   try {
-    alignmentWorkerBody(task, mainProfile, sequenceProfiles, stepNumber, pass);
+    alignmentWorkerBody(task, mainProfile, sequenceInputs, stepNumber, pass);
   } catch (...) {
     pass.recordFailure(std::current_exception(), 0, 0, false);
   }
@@ -93,7 +93,7 @@ namespace {
 // test as a lone sequence, so skipping, counting and the progress lines behave as
 // with one sequence at a time.
 void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
-                             const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                             const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
                              FastEngineState& engine, std::uint32_t thread, std::uint32_t threads) {
   const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
   if (n == 0) return;
@@ -102,7 +102,7 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
     // Only a runtime that grows the team beyond its announced size gets here.
     for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
       if (pass.needsInsertion.load() || pass.failed.load()) return;
-      if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+      if (!alignWithReference(task, mainProfile, sequenceInputs, i, stepNumber, pass)) return;
     }
     return;
   }
@@ -113,7 +113,7 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
   while (i < end) {
     if (pass.needsInsertion.load() || pass.failed.load()) return;
     if (!engine.eligible(i)) {
-      if (!alignWithReference(task, mainProfile, sequenceProfiles, i, stepNumber, pass)) return;
+      if (!alignWithReference(task, mainProfile, sequenceInputs, i, stepNumber, pass)) return;
       ++i;
       continue;
     }
@@ -168,10 +168,10 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
 }  // namespace
 
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                         const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
                          FastEngineState& engine, int thread, int threads) {
   try {
-    fastAlignmentWorkerBody(task, mainProfile, sequenceProfiles, stepNumber, pass, engine,
+    fastAlignmentWorkerBody(task, mainProfile, sequenceInputs, stepNumber, pass, engine,
                             static_cast<std::uint32_t>(thread), static_cast<std::uint32_t>(threads));
   } catch (...) {
     pass.recordFailure(std::current_exception(), 0, 0, true);

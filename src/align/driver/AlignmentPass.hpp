@@ -13,12 +13,12 @@ namespace pelorine {
 
 // With the reference engine, one sequence at a time.
 void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                     const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass);
+                     const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass);
 
 // With the fast engine, up to kLanes sequences per sweep: thread `thread` of
 // `threads`, each taking its static block.
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
-                         const std::vector<Profile>& sequenceProfiles, int stepNumber, PassState& pass,
+                         const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
                          FastEngineState& engine, int thread, int threads);
 
 }  // namespace pelorine

@@ -19,14 +19,14 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u 
 
 }  // namespace
 
-FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles)
+FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs& sequenceInputs)
     : codes_(task.sequences.size()),
       eligible_(task.sequences.size(), false),
       group_(task.sequences.size(), -1),
       paths_(task.sequences.size()),
       pathVersion_(task.sequences.size(), ~std::uint64_t{0}) {
   const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
-  physical_ = physicalMemoryBytes();
+  physical_ = task.machineMemory != 0 ? task.machineMemory : physicalMemoryBytes();
   // Aims to keep every thread's directions within an eighth of the machine shared
   // out among the threads. It is a target, not a cap: where blocks that small would
   // need more checkpoint rows than directions, the plan takes larger blocks (the
@@ -41,9 +41,9 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const std::vector<Pr
   texts_.resize(threads);
   for (std::size_t i = 0; i < task.sequences.size(); ++i) {
     const WeightMatrix& S = task.aligners[i].motifMatrix;
-    if (standsForCodes(task, sequenceProfiles, i))
+    if (sequenceInputs[i].byCodes())
       codes_[i] = task.sequences[i].residueCodes;
-    else if (!sequenceCodesOf(sequenceProfiles[i], codes_[i]))
+    else if (!sequenceCodesOf(*sequenceInputs[i].profile, codes_[i]))
       continue;
     if (!fastEngineTakes(codes_[i], S, task.alphabet)) continue;
     eligible_[i] = true;
@@ -76,29 +76,17 @@ std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::siz
   if (mainProfile.columns.empty() || count <= 0) return 0;
   const int rows = static_cast<int>(mainProfile.columns.size());
   const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
-  const std::uint64_t positions = static_cast<std::uint64_t>(longest);
-  const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + positions;
-  FillPlan plan{};
-  std::uint64_t skewExtras = 0;
-  if (count > 1) {
-    plan = planFill(rows, longest, kLanes, budget_);
-  } else if (longest < kSkewMinLength) {
-    plan = planFill(rows, longest, 1, budget_);
-  } else {
-    // A lone sequence spreads over all lanes, in groups shared among the threads
-    // when fine-tuning; each group's rows are padded to a cache line, and each but
-    // the last hands its edge over per row of a block.
-    const int groups = fineTuning ? skewGroupsOf(rows, longest, static_cast<int>(threads()),
-                                                 FastAligner::kWavefrontMinCells, false)
-                                  : 1;
-    plan = planFill(rows + kLanes * groups - 1, groups * skewWidthFor(longest, groups), kLanes, budget_);
-    const std::uint64_t padding = 3 * sizeof(double) * 8 * static_cast<std::uint64_t>(groups);
-    const std::uint64_t handOver = 3 * sizeof(double) * (static_cast<std::uint64_t>(plan.blockRows) + 1 + 8) *
-                                   static_cast<std::uint64_t>(groups - 1);
-    skewExtras = padding * static_cast<std::uint64_t>(plan.blocks) + handOver;
-  }
-  return plan.totalBytes() + skewExtras +
-         positions * kLanes * (sizeof(std::int32_t) + kLookupInts * sizeof(std::int32_t) / kLanes) +
+  const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + static_cast<std::uint64_t>(longest);
+  // Several sequences take the four-lane kernel, a long lone one the skewed kernel,
+  // in groups shared among the threads when fine-tuning; the AVX2 layouts are
+  // counted, as they take no less than the portable ones.
+  FillKernel kernel = FillKernel::Avx2Lanes;
+  int groups = 1;
+  if (count == 1) kernel = longest < kSkewMinLength ? FillKernel::Scalar : FillKernel::Avx2Skewed;
+  if (kernel == FillKernel::Avx2Skewed && fineTuning)
+    groups = skewGroupsOf(rows, longest, static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false);
+  // Beside the sweep's own buffers, each lane's traceback keeps its text and steps.
+  return SweepLayout::of(rows, longest, kernel, groups, budget_).bytes() +
          textChars * kLanes * (2 + sizeof(FineTuneStep));
 }
 

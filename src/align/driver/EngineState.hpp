@@ -1,8 +1,8 @@
 // The fast engine's state for one driver call: each sequence's codes, the row
 // constants of the current profile (one table per distinct scoring matrix, in
 // practice one), and one FastAligner per thread whose buffers serve every sequence
-// and every pass. A sequence is eligible only when every code has a matrix row and a
-// letter; the others take the reference path, so both engines give the same results.
+// and every pass. A sequence is eligible only where fastEngineTakes it; the others
+// take the reference path.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
+#include "align/driver/SequenceInput.hpp"
 #include "align/fast/FastAligner.hpp"
 #include "align/fast/Tracebacks.hpp"
 
@@ -20,12 +21,12 @@ namespace pelorine {
 
 class FastEngineState {
  public:
-  FastEngineState(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles);
+  FastEngineState(const AlignmentTask& task, const SequenceInputs& sequenceInputs);
 
   void buildTables(const Profile& mainProfile);
 
-  // What one thread's sweep of these sequences takes: the plan of its fill at the
-  // longest of them, with the buffers around it (codes, lane lookup, texts, steps).
+  // What one thread's sweep of these sequences takes: the sweep's layout at the
+  // longest of them, with each lane's traceback text and steps.
   // fineTuning: the sweep runs outside the pass, where a lone one may be shared
   // among the threads.
   std::uint64_t sweepBytes(const Profile& mainProfile, std::size_t first, int count, bool fineTuning) const;

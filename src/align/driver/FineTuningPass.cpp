@@ -44,7 +44,7 @@ const PairScoreTable& FineTuningPass::tableFor(const Profile& mainProfile, const
 }
 
 void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
-                         const std::vector<Profile>& sequenceProfiles, FastEngineState* fast, int stepNumber) {
+                         const SequenceInputs& sequenceInputs, FastEngineState* fast, int stepNumber) {
   const int n = static_cast<int>(task.sequences.size());
   const int members = fast ? static_cast<int>(fast->threads()) : 1;
   const int limit = roundLimitForTesting_ > 0 ? roundLimitForTesting_ : kLanes * members;
@@ -112,11 +112,11 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
     } else {
       try {
         Profile scratch;
-        fineTuneProfile(task.aligners[a], mainProfile, sequenceProfileOf(task, sequenceProfiles, a, scratch),
+        fineTuneProfile(task.aligners[a], mainProfile, sequenceProfileOf(task, sequenceInputs, a, scratch),
                         static_cast<int>(a));
       } catch (const std::bad_alloc&) {
         endLine(task.verbose);
-        throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceProfiles, a));
+        throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceInputs, a));
       }
       // The reference fold does not say whether it changed the profile.
       tableGroup_ = -1;

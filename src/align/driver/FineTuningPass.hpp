@@ -17,6 +17,7 @@
 
 #include "align/AlignmentTask.hpp"
 #include "align/driver/EngineState.hpp"
+#include "align/driver/SequenceInput.hpp"
 #include "align/fast/PairScoreTable.hpp"
 #include "profile/Profile.hpp"
 
@@ -27,7 +28,7 @@ class FineTuningPass {
   // fast is null for the reference engine. Kept across the passes of a run: a
   // round's size follows how often folds have changed the profile so far in the
   // pass, starting from the previous pass's share.
-  void run(const AlignmentTask& task, Profile& mainProfile, const std::vector<Profile>& sequenceProfiles,
+  void run(const AlignmentTask& task, Profile& mainProfile, const SequenceInputs& sequenceInputs,
            FastEngineState* fast, int stepNumber);
 
   // For tests: the largest round (0: four sequences per thread).

@@ -1,24 +1,12 @@
 #include "align/driver/MemoryCheck.hpp"
 
-#include <atomic>
-
-
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
 
 namespace pelorine {
 
-namespace {
-
-std::atomic<std::uint64_t> physicalMemoryForTesting{0};
-
-}  // namespace
-
-void setPhysicalMemoryForTesting(std::uint64_t bytes) { physicalMemoryForTesting.store(bytes); }
-
 std::uint64_t physicalMemoryBytes() {
-  if (const std::uint64_t bytes = physicalMemoryForTesting.load(); bytes != 0) return bytes;
 #if defined(_WIN32)
   return 0;  // unknown: the check below is skipped
 #else

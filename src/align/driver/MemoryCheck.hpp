@@ -7,12 +7,7 @@
 
 namespace pelorine {
 
-// The machine's memory in bytes (0: unknown, and the check is skipped), or the
-// figure a test has set.
+// The machine's memory in bytes (0: unknown, and the check is skipped).
 std::uint64_t physicalMemoryBytes();
-
-// For tests: the machine's memory in bytes as the fast engine sees it when it plans
-// its budget and checks a pass before running it (0: as the system reports it).
-void setPhysicalMemoryForTesting(std::uint64_t bytes);
 
 }  // namespace pelorine

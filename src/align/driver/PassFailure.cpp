@@ -38,7 +38,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
 
 // Ends the run with the pass's first failure, as one line naming what failed.
 [[noreturn]] void rethrowPassFailure(const AlignmentTask& task, const Profile& mainProfile,
-                                     const std::vector<Profile>& sequenceProfiles, const PassState& pass,
+                                     const SequenceInputs& sequenceInputs, const PassState& pass,
                                      const FastEngineState* fast) {
   const bool located = pass.failedCount > 0;
   const std::size_t i = pass.failedFirst;
@@ -51,7 +51,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
     if (!located) throw FatalError("Error: out of memory during an alignment pass\n");
     if (pass.failedInFastEngine && fast != nullptr)
       throw fastOutOfMemory(task, mainProfile, *fast, i, pass.failedCount, false);
-    throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfileColumns(task, sequenceProfiles, i));
+    throw tablesTooLarge(task.sequences, i, mainProfile, sequenceProfileColumns(task, sequenceInputs, i));
   } catch (...) {
     endLine(task.verbose);
     const std::string what =

@@ -25,7 +25,7 @@ FatalError fastOutOfMemory(const AlignmentTask& task, const Profile& mainProfile
 
 // Ends the run with the pass's first failure; fast is null for the reference engine.
 [[noreturn]] void rethrowPassFailure(const AlignmentTask& task, const Profile& mainProfile,
-                                     const std::vector<Profile>& sequenceProfiles, const PassState& pass,
+                                     const SequenceInputs& sequenceInputs, const PassState& pass,
                                      const FastEngineState* fast);
 
 }  // namespace pelorine

@@ -25,7 +25,7 @@ bool isUsable(std::int32_t code, std::size_t usable) {
 }  // namespace
 
 void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
-                       const std::vector<Profile>& sequenceProfiles) {
+                       const SequenceInputs& sequenceInputs) {
   std::size_t narrowest = 0;
   for (std::size_t i = 0; i < task.aligners.size(); ++i) {
     if (usableCodes(task.aligners[i].motifMatrix) < usableCodes(task.aligners[narrowest].motifMatrix)) narrowest = i;
@@ -42,10 +42,13 @@ void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
       }
     }
   }
-  for (std::size_t i = 0; i < sequenceProfiles.size(); ++i) {
+  for (std::size_t i = 0; i < sequenceInputs.size(); ++i) {
+    // Codes standing for a profile were taken by the fast engine, every one usable.
+    if (sequenceInputs[i].byCodes()) continue;
+    const Profile& profile = *sequenceInputs[i].profile;
     const std::size_t usable = usableCodes(task.aligners[i].motifMatrix);
-    for (std::size_t c = 0; c < sequenceProfiles[i].columns.size(); ++c) {
-      for (const auto& [code, site] : sequenceProfiles[i].columns[c].sites) {
+    for (std::size_t c = 0; c < profile.columns.size(); ++c) {
+      for (const auto& [code, site] : profile.columns[c].sites) {
         if (isUsable(code, usable)) continue;
         throw FatalError("Error: sequence " + numberedName(i, task.sequences[i].name) +
                          " has residue code " + std::to_string(code) + " at position " + std::to_string(c + 1) +

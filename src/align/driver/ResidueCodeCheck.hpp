@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
+#include "align/driver/SequenceInput.hpp"
 
 namespace pelorine {
 
 void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
-                       const std::vector<Profile>& sequenceProfiles);
+                       const SequenceInputs& sequenceInputs);
 
 // How many leading codes of S every row and column has: the codes a fill may use.
 std::size_t usableCodes(const WeightMatrix& S);

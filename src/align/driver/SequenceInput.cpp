@@ -17,22 +17,35 @@ bool fastEngineTakes(const std::vector<std::int32_t>& codes, const WeightMatrix&
   return true;
 }
 
-bool standsForCodes(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles, std::size_t i) {
-  return task.profilesFromCodes && sequenceProfiles[i].columns.empty() && !task.sequences[i].residueCodes.empty();
+SequenceInputs inputsOfProfiles(const std::vector<Profile>& sequenceProfiles) {
+  SequenceInputs inputs(sequenceProfiles.size());
+  for (std::size_t i = 0; i < sequenceProfiles.size(); ++i) inputs[i].profile = &sequenceProfiles[i];
+  return inputs;
 }
 
-const Profile& sequenceProfileOf(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles,
-                                 std::size_t i, Profile& scratch) {
-  if (!standsForCodes(task, sequenceProfiles, i)) return sequenceProfiles[i];
+SequenceInputs inputsByResidueCodes(const AlignmentTask& task, bool fastEngine, std::vector<Profile>& built) {
+  built.assign(task.sequences.size(), Profile());
+  SequenceInputs inputs(task.sequences.size());
+  for (std::size_t i = 0; i < task.sequences.size(); ++i) {
+    if (fastEngine && fastEngineTakes(task.sequences[i].residueCodes, task.aligners[i].motifMatrix, task.alphabet))
+      continue;
+    buildSequenceProfile(built[i], task.sequences[i], static_cast<int>(i));
+    inputs[i].profile = &built[i];
+  }
+  return inputs;
+}
+
+const Profile& sequenceProfileOf(const AlignmentTask& task, const SequenceInputs& sequenceInputs, std::size_t i,
+                                 Profile& scratch) {
+  if (!sequenceInputs[i].byCodes()) return *sequenceInputs[i].profile;
   scratch.columns.clear();
   buildSequenceProfile(scratch, task.sequences[i], static_cast<int>(i));
   return scratch;
 }
 
-std::size_t sequenceProfileColumns(const AlignmentTask& task, const std::vector<Profile>& sequenceProfiles,
-                                   std::size_t i) {
-  return standsForCodes(task, sequenceProfiles, i) ? task.sequences[i].residueCodes.size()
-                                                   : sequenceProfiles[i].columns.size();
+std::size_t sequenceProfileColumns(const AlignmentTask& task, const SequenceInputs& sequenceInputs, std::size_t i) {
+  return sequenceInputs[i].byCodes() ? task.sequences[i].residueCodes.size()
+                                     : sequenceInputs[i].profile->columns.size();
 }
 
 }  // namespace pelorine

@@ -1,7 +1,7 @@
 // The fills in AVX2 registers of four doubles: four sequences in lanes, or one
 // sequence skewed over the lanes by column chunks. This file alone is built with
 // AVX2 enabled (and without FMA, so nothing fuses); it runs only where the processor
-// reports AVX2, and gives the same bits as the scalar kernels.
+// reports AVX2.
 #include "align/fast/Kernels.hpp"
 
 #include <algorithm>

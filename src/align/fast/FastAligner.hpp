@@ -1,7 +1,7 @@
 // The run's alignment engine: the fast fill with its tracebacks for the alignment
-// pass (several sequences per sweep) and the fine-tuning pass. Each thread owns one
-// FastAligner and reuses its buffers across sequences and passes. Results equal
-// those of alignToProfile and fineTuneProfile bit for bit.
+// pass (several sequences per sweep) and the fine-tuning pass, in place of
+// alignToProfile and fineTuneProfile. Each thread owns one FastAligner and reuses
+// its buffers across sequences and passes.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +14,6 @@
 #include "align/fast/ReusableBuffer.hpp"
 
 namespace pelorine {
-
-// Avx2Skewed: one sequence in all four AVX2 lanes, a column chunk per lane
-// (fillRowsAvx2Skewed); Auto takes it for a lone sequence where it fits.
-enum class FillKernel { Auto, Scalar, ScalarLanes, Avx2Lanes, Avx2Skewed };
 
 // One sequence of a sweep: its aligner and the residue codes of its one-sequence
 // profile (one per column, each a valid row of the aligner's motifMatrix).
@@ -131,7 +127,7 @@ class FastAligner {
 
   // A sweep of at least minCells cells (rows x columns), run outside any parallel
   // region, is filled by up to threads threads in a wavefront over column chunks:
-  // the same cells computed the same way, so the same bits. 0 threads: as many as
+  // the same cells computed the same way. 0 threads: as many as
   // OpenMP offers. Tests set small figures to drive the wavefront on small inputs.
   // narrowChunks lets chunks and skewed groups be narrower than the 128 columns
   // that pay for their hand-over.

@@ -50,4 +50,38 @@ FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget)
   return plan;
 }
 
+SweepLayout SweepLayout::of(int rows, int length, FillKernel kernel, int skewGroups, std::size_t directionBudget) {
+  assert(kernel != FillKernel::Auto);
+  SweepLayout layout;
+  layout.kernel = kernel;
+  layout.rows = rows;
+  layout.fillRows = rows;
+  layout.columns = length;
+  layout.stride = kernel == FillKernel::Scalar ? 1 : kLanes;
+  if (kernel == FillKernel::Avx2Skewed) {
+    // Chunks of equal width, the last one padded past the sequence's end.
+    layout.skewGroups = skewGroups;
+    layout.skewWidth = skewWidthFor(length, skewGroups);
+    layout.columns = skewGroups * layout.skewWidth;
+    layout.fillRows = rows + kLanes * skewGroups - 1;
+  }
+  layout.plan = planFill(layout.fillRows, layout.columns, layout.stride, directionBudget);
+  return layout;
+}
+
+std::size_t SweepLayout::lookupEntries() const {
+  if (kernel == FillKernel::Avx2Skewed) return static_cast<std::size_t>(columns) * kLookupInts;
+  if (kernel == FillKernel::Avx2Lanes) return static_cast<std::size_t>(columns) * (kLanes / 4) * kLookupInts;
+  return 0;
+}
+
+std::uint64_t SweepLayout::bytes() const {
+  // The rolling rows and one checkpoint per earlier block.
+  const std::uint64_t scoreRows =
+      3 * static_cast<std::uint64_t>(rowEntries()) * static_cast<std::uint64_t>(plan.blocks);
+  const std::uint64_t handOvers = skewGroups > 1 ? handOversEntries(plan.blockRows) : 0;
+  return plan.directionBytes + (scoreRows + boundaryEntries() + handOvers) * sizeof(double) +
+         (static_cast<std::uint64_t>(codeEntries()) + lookupEntries()) * sizeof(std::int32_t);
+}
+
 }  // namespace pelorine

@@ -1,7 +1,7 @@
 // The fast form of the three-state fill: the same recurrence, comparisons and
-// summation order as FNW::fillScoreMatrices, so it yields the same directions and
-// end state bit for bit, but with rolled score rows and one byte of directions per
-// cell. Several sequences can share one sweep over the main profile in lanes.
+// summation order as FNW::fillScoreMatrices, with rolled score rows and one byte of
+// directions per cell. Several sequences can share one sweep over the main profile
+// in lanes.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The wavefront fill: one large sweep outside any parallel region is shared out
 // among threads by column chunks. Every cell is computed as the single-thread fill
-// computes it, from the same inputs, so the results are the same bits.
+// computes it, from the same inputs.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -156,9 +156,8 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
   const int iBegin = block * sweep.plan.blockRows;
   const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
   const int groups = sweep.skewGroups;
-  const std::size_t slots = static_cast<std::size_t>(iEnd - iBegin) + 1;
-  const std::size_t edgeDoubles = (3 * slots + 7) / 8 * 8;
-  double* edges = edges_.reserve(edgeDoubles * static_cast<std::size_t>(groups - 1) + 8);
+  const std::size_t edgeDoubles = SweepLayout::handOverEntries(iEnd - iBegin);
+  double* edges = edges_.reserve(sweep.handOversEntries(iEnd - iBegin));
   const std::size_t last = static_cast<std::size_t>(sweep.skewWidth) * kLanes + (kLanes - 1);
   for (int c = 0; c + 1 < groups; ++c) {
     const RowView rows = sweep.groupView(c);

@@ -9,20 +9,20 @@ namespace pelorine {
 void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel kernel,
                           bool wholeTable) {
   assert(laneCount >= 1 && laneCount <= kLanes);
-  sweep.rows = sweep.table->rows();
+  const int mainRows = sweep.table->rows();
   sweep.laneCount = laneCount;
-  sweep.columns = 0;
+  int longest = 0;
   for (int k = 0; k < laneCount; ++k) {
     assert(lanes[k].length >= 1);
-    sweep.columns = std::max(sweep.columns, lanes[k].length);
+    longest = std::max(longest, lanes[k].length);
     sweep.lengths[k] = lanes[k].length;
     sweep.penalties[k] = FillPenalties::of(*lanes[k].aligner);
   }
   // The side buffers below take fewer bytes per sequence position than this.
-  requireAddressable(scoreRowBytes(sweep.columns, kLanes) * 2);
+  requireAddressable(scoreRowBytes(longest, kLanes) * 2);
   // A lone sequence fills all four AVX2 lanes by chunks where its length and the
   // alphabet allow; otherwise it takes the scalar kernel.
-  const bool skewFits = laneCount == 1 && sweep.rows >= 1 && processorHasAvx2() &&
+  const bool skewFits = laneCount == 1 && mainRows >= 1 && processorHasAvx2() &&
                         sweep.table->codeCount() <= kComboCodes && lanes[0].length >= kSkewMinLength;
   if (kernel == FillKernel::Auto) {
     if (laneCount == 1)
@@ -36,11 +36,9 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
                                   : FillKernel::ScalarLanes;
   if (kernel == FillKernel::Avx2Lanes && !processorHasAvx2()) kernel = FillKernel::ScalarLanes;
   assert(kernel != FillKernel::Scalar || laneCount == 1);
-  sweep.kernel = kernel;
-  sweep.stride = kernel == FillKernel::Scalar ? 1 : kLanes;
-  sweep.fillRows = sweep.rows;
-  sweep.skewWidth = 0;
-  sweep.skewGroups = 1;
+  const int skewGroups = kernel == FillKernel::Avx2Skewed ? skewGroupsFor(mainRows, lanes[0].length) : 1;
+  static_cast<SweepLayout&>(sweep) = SweepLayout::of(
+      mainRows, longest, kernel, skewGroups, wholeTable ? std::numeric_limits<std::size_t>::max() : directionBudget_);
 
   if (kernel == FillKernel::Avx2Skewed) {
     layOutSkewed(sweep, lanes[0]);
@@ -49,7 +47,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
   } else {
     // Lanes past their sequence's end score code 0 and are never read back; idle
     // lanes copy lane 0's penalties.
-    std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
+    std::int32_t* codes = codes_.reserve(sweep.codeEntries());
     for (int k = 0; k < kLanes; ++k) {
       const int length = k < laneCount ? lanes[k].length : 0;
       for (int j = 0; j < sweep.columns; ++j)
@@ -58,7 +56,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
     }
     sweep.codes = codes;
     if (kernel == FillKernel::Avx2Lanes && sweep.table->codeCount() <= kComboCodes) {
-      std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * (kLanes / 4) * kLookupInts);
+      std::int32_t* lookup = lookup_.reserve(sweep.lookupEntries());
       buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
       sweep.lookup = lookup;
     }
@@ -71,8 +69,6 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
 
   sweep.finiteScores = scoresStayFinite(*sweep.table, sweep.penalties, sweep.skewWidth > 0 ? 1 : kLanes,
                                         sweep.skewWidth > 0 ? kLanes * sweep.columns : sweep.columns);
-  sweep.plan = planFill(sweep.fillRows, sweep.columns, sweep.stride,
-                        wholeTable ? std::numeric_limits<std::size_t>::max() : directionBudget_);
   if (!wholeTable && blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.fillRows) {
     sweep.plan.blockRows = blockRowsForTesting_;
     sweep.plan.blocks = (sweep.fillRows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
@@ -90,16 +86,12 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
 }
 
 void FastAligner::layOutSkewed(Sweep& sweep, const LaneInput& lane) {
-  // Chunks of equal width, the last one padded past the sequence's end with code 0
-  // (entries to the right of the last cell, never read back); group c's codes come
-  // after those of the groups on its left.
-  const int groups = skewGroupsFor(sweep.rows, lane.length);
-  const int width = skewWidthFor(lane.length, groups);
-  sweep.skewGroups = groups;
-  sweep.skewWidth = width;
-  sweep.columns = groups * width;
-  sweep.fillRows = sweep.rows + kLanes * groups - 1;
-  std::int32_t* codes = codes_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes);
+  // The last chunk is padded past the sequence's end with code 0 (entries to the
+  // right of the last cell, never read back); group c's codes come after those of
+  // the groups on its left.
+  const int groups = sweep.skewGroups;
+  const int width = sweep.skewWidth;
+  std::int32_t* codes = codes_.reserve(sweep.codeEntries());
   for (int g = 0; g < kLanes * groups; ++g) {
     for (int e = 0; e < width; ++e) {
       const int position = g * width + e;
@@ -108,10 +100,10 @@ void FastAligner::layOutSkewed(Sweep& sweep, const LaneInput& lane) {
     }
   }
   sweep.codes = codes;
-  std::int32_t* lookup = lookup_.reserve(static_cast<std::size_t>(sweep.columns) * kLookupInts);
+  std::int32_t* lookup = lookup_.reserve(sweep.lookupEntries());
   buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
   sweep.lookup = lookup;
-  double* boundary = boundary_.reserve(static_cast<std::size_t>(sweep.columns) * kLanes + 1);
+  double* boundary = boundary_.reserve(sweep.boundaryEntries());
   boundaryRow(sweep.penalties[0], sweep.columns * kLanes, boundary);
   sweep.boundary = boundary;
 }

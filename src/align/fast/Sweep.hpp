@@ -13,43 +13,22 @@
 
 namespace pelorine {
 
-struct FastAligner::Sweep {
+struct FastAligner::Sweep : SweepLayout {
   const PairScoreTable* table = nullptr;
-  FillKernel kernel = FillKernel::Scalar;  // resolved: never Auto
-  int rows = 0;      // main-profile rows
-  int fillRows = 0;  // rows the kernel fills: rows, or rows + kLanes * skewGroups - 1 when skewed
-  int columns = 0;   // entries per lane of a row
-  int skewWidth = 0;   // the chunk width of a skewed sweep, else 0
-  int skewGroups = 1;  // its groups of four lanes, one per thread
   int laneCount = 0;
-  int stride = 1;
   int lengths[kLanes] = {};
   FillPenalties penalties[kLanes] = {};
   const std::int32_t* codes = nullptr;  // interleaved by stride
   const std::int32_t* lookup = nullptr;  // buildLaneLookup's, for the AVX2 kernel
   const double* boundary = nullptr;      // boundaryRow's, for a skewed sweep
-  FillPlan plan{};
   bool finiteScores = false;
   RowView view{};
   std::uint64_t endState[kLanes] = {};
 
-  // Entries of each score row. A skewed sweep's groups each have an entry 0 and
-  // start on a cache line of their own, as they are filled by different threads.
-  std::size_t groupEntries() const { return (static_cast<std::size_t>(skewWidth + 1) * kLanes + 7) / 8 * 8; }
-  std::size_t rowEntries() const {
-    if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * groupEntries();
-    return (static_cast<std::size_t>(columns) + 1) * stride;
-  }
   RowView groupView(int group) const {
     const std::size_t at = static_cast<std::size_t>(group) * groupEntries();
     return RowView{view.M + at, view.V + at, view.H + at};
   }
-  // A skewed sweep keeps each group's directions of a block apart, for the same
-  // reason: group c's rows start at c * groupDirectionBytes().
-  std::size_t groupDirectionBytes() const {
-    return static_cast<std::size_t>(plan.blockRows) * static_cast<std::size_t>(skewWidth) * kLanes;
-  }
-
   void initialiseRows() const {
     if (skewWidth == 0) {
       initialiseRowZero(view, columns, stride, penalties);

@@ -13,7 +13,6 @@
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
 #include "align/driver/EngineState.hpp"
-#include "align/driver/MemoryCheck.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -56,9 +55,10 @@ struct DataSet {
 // matrices 2: every second sequence scores with a matrix of its own, so that the lean
 // engine keeps two tables of row constants and ends its sweeps where the matrix changes.
 // byCodes: through alignSequencesByResidueCodes, which builds no one-sequence profile
-// for the fast engine.
+// for the fast engine. machineMemory: the memory the run is checked against (0: the
+// machine's).
 RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool verbose, int matrices = 1,
-              bool byCodes = false) {
+              bool byCodes = false, std::uint64_t machineMemory = 0) {
   std::vector<FSequence> sequences;
   for (std::size_t k = 0; k < data.residues_.size(); ++k)
     sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], dnaAlphabet);
@@ -81,7 +81,7 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   omp_set_num_threads(threads);
   {
     testing::CoutCapture capture;
-    const AlignmentTask task{sequences, aligners, dnaAlphabet, verbose};
+    const AlignmentTask task{sequences, aligners, dnaAlphabet, verbose, machineMemory};
     if (byCodes)
       alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
     else
@@ -134,16 +134,13 @@ INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                                            DataCase{2, 3, 80},              // fewer sequences than threads
                                            DataCase{4, 1, 50, 1, false}));  // a lone sequence
 
-// The machine's memory as the fast engine sees it, for one test.
-class MachineMemory {
+// Restores the thread count a test changes.
+class ThreadCount {
  public:
-  explicit MachineMemory(std::uint64_t bytes) : threads_(omp_get_max_threads()) { setPhysicalMemoryForTesting(bytes); }
-  MachineMemory(const MachineMemory&) = delete;
-  MachineMemory& operator=(const MachineMemory&) = delete;
-  ~MachineMemory() {
-    setPhysicalMemoryForTesting(0);
-    omp_set_num_threads(threads_);
-  }
+  ThreadCount() : threads_(omp_get_max_threads()) {}
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+  ~ThreadCount() { omp_set_num_threads(threads_); }
 
  private:
   int threads_;
@@ -155,12 +152,12 @@ class MachineMemory {
 // the texts it gives with memory to spare.
 TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
   const DataSet data(7, 8, 400);
+  constexpr std::uint64_t kSmallMachine = std::uint64_t{2} << 20;
   const RunResult plenty = run(data, AlignmentEngine::Fast, 1, false);
-  MachineMemory machine(std::uint64_t{2} << 20);
-  const RunResult small = run(data, AlignmentEngine::Fast, 1, false);
+  const RunResult small = run(data, AlignmentEngine::Fast, 1, false, 1, false, kSmallMachine);
   EXPECT_EQ(small.texts, plenty.texts);
   try {
-    run(data, AlignmentEngine::Fast, 4, false);
+    run(data, AlignmentEngine::Fast, 4, false, 1, false, kSmallMachine);
     FAIL() << "the pass was not refused";
   } catch (const FatalError& error) {
     const std::string message = error.what();
@@ -183,10 +180,10 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
   const std::vector<Profile> sequenceProfiles{testing::sequenceProfile(residues, 0)};
   Profile mainProfile = testing::profileFromRows({residues});
-  MachineMemory machine(0);  // restores the thread count
+  const ThreadCount restore;
   omp_set_num_threads(4);
   const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-  const FastEngineState engine(task, sequenceProfiles);
+  const FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
   const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
   FastAligner aligner;
   aligner.fineTune(aligners[0], mainProfile, sequences[0].residueCodes, 0);

@@ -15,6 +15,7 @@
 #include "align/driver/EngineState.hpp"
 #include "align/driver/FineTuningPass.hpp"
 #include "align/driver/Progress.hpp"
+#include "align/driver/SequenceInput.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "sequence/Alphabet.hpp"
 
@@ -110,10 +111,11 @@ class RoundData {
     {
       testing::CoutCapture capture;
       const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true};
-      FastEngineState engine(task, profiles_);
+      const SequenceInputs inputs = inputsOfProfiles(profiles_);
+      FastEngineState engine(task, inputs);
       FineTuningPass tuning;
       tuning.setRoundLimitForTesting(roundLimit);
-      tuning.run(task, pass.profile, profiles_, &engine, 3);
+      tuning.run(task, pass.profile, inputs, &engine, 3);
       pass.output = capture.text();
     }
     omp_set_num_threads(previous);
@@ -201,9 +203,10 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
       omp_set_num_threads(threads);
       {
         const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-        FastEngineState engine(task, profiles);
+        const SequenceInputs inputs = inputsOfProfiles(profiles);
+        FastEngineState engine(task, inputs);
         FineTuningPass tuning;  // kept across passes, as the driver keeps it
-        for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, profiles, &engine, 3);
+        for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
       }
       omp_set_num_threads(previous);
       EXPECT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";

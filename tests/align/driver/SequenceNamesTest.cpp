@@ -12,7 +12,6 @@
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
 #include "align/driver/EngineState.hpp"
-#include "align/driver/MemoryCheck.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -49,7 +48,7 @@ std::string messageOf(const std::function<void()>& action) {
 TEST(DriverMessages, CiteRecordNames) {
   NamedRun run(3);
   const Profile mainProfile = testing::profileFromRows({"ACGTACGT"});
-  const FastEngineState engine(run.task(), run.sequenceProfiles);
+  const FastEngineState engine(run.task(), inputsOfProfiles(run.sequenceProfiles));
 
   Profile badCode = mainProfile;
   NamedRun codes(3);
@@ -60,9 +59,9 @@ TEST(DriverMessages, CiteRecordNames) {
     alignSequencesToProfileWith(AlignmentEngine::Fast, codes.task(), badCode, codes.sequenceProfiles, stepNumber);
   });
 
-  setPhysicalMemoryForTesting(1);
-  const FastEngineState tightEngine(run.task(), run.sequenceProfiles);
-  setPhysicalMemoryForTesting(0);
+  AlignmentTask tightMachine = run.task();
+  tightMachine.machineMemory = 1;
+  const FastEngineState tightEngine(tightMachine, inputsOfProfiles(run.sequenceProfiles));
   const std::string memory = messageOf([&] { tightEngine.checkFineTuning(run.task(), mainProfile, 1, 1); });
 
   const std::vector<std::string> messages = {

@@ -1,8 +1,16 @@
-// The fast engine against the six-table reference on seeded random profiles:
-// integer scores and penalties force ties, empty main columns give NaN rows, the
-// '*' code (4) takes part, and the gap penalties are scaled by a sequence weight as
-// the configuration scales them. Every direction, end state, traceback, aligned
-// text and fine-tuned profile must be equal.
+// The fast engine's promise, held here: every fast path (each kernel, the wavefront
+// and the shared skewed fill, the blocked traceback, the batched fine-tuning) gives
+// the bits of the readable six-table reference. The output must not depend on the
+// processor, the thread count or the memory at hand, and where scores tie a single
+// rounding done otherwise would move a gap; so each path keeps the reference's
+// recurrence, comparisons and order of summation, and is compared with it here
+// (whole runs in tests/align/driver/FastDriverTest.cpp).
+//
+// The cases are seeded random profiles: integer scores and penalties force ties,
+// empty main columns give NaN rows, the '*' code (4) takes part, and the gap
+// penalties are scaled by a sequence weight as the configuration scales them. Every
+// direction, end state, score, traceback, aligned text and fine-tuned profile must
+// be equal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -435,6 +443,41 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
       EXPECT_EQ(std::vector<bool>(needsInsertion, needsInsertion + kLanes), firstAnswers);
     }
   }
+}
+
+// The layout the memory check counts by is what a sweep reserves: four lanes, and
+// a lone sequence skewed over the lanes in three groups that hand rows over.
+TEST(FastFill, SweepHoldsWhatItsLayoutCounts) {
+  RandomCases random(17);
+  const int rows = 300, length = 400;
+  const Profile P = random.mainProfile(rows);
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  PairScoreTable table;
+  table.build(P, S);
+  const FNW aligner(-10, -2, -10, -2, -3, -1, S, S);
+  std::vector<std::vector<std::int32_t>> codes;
+  std::vector<LaneInput> lanes;
+  for (int k = 0; k < kLanes; ++k) codes.push_back(random.codes(length));
+  for (int k = 0; k < kLanes; ++k) lanes.push_back({&aligner, codes[k].data(), length});
+  std::vector<std::string> texts(kLanes);
+  std::vector<std::string*> textPointers;
+  for (std::string& text : texts) textPointers.push_back(&text);
+  bool needsInsertion[kLanes];
+
+  FastAligner four;
+  four.alignBatch(table, lanes.data(), kLanes, textPointers.data(), needsInsertion, dnaAlphabet);
+  const FillKernel lanesKernel = processorHasAvx2() ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes;
+  const std::uint64_t fourBytes = SweepLayout::of(rows, length, lanesKernel, 1, kDefaultDirectionBudget).bytes();
+  EXPECT_EQ(four.bytesHeld(), fourBytes);
+
+  if (!processorHasAvx2()) GTEST_SKIP() << "the skewed kernel needs AVX2";
+  FastAligner lone;
+  lone.setWavefront(3, 0, 2, true);
+  lone.alignBatch(table, lanes.data(), 1, textPointers.data(), needsInsertion, dnaAlphabet);
+  const int groups = skewGroupsOf(rows, length, 3, 0, true);
+  EXPECT_EQ(groups, 3);
+  const SweepLayout skewed = SweepLayout::of(rows, length, FillKernel::Avx2Skewed, groups, kDefaultDirectionBudget);
+  EXPECT_EQ(lone.bytesHeld(), skewed.bytes());
 }
 
 // Sizes past four gigabytes are counted in full even where size_t has 32 bits.
