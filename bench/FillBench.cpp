@@ -227,8 +227,8 @@ BENCHMARK(FastAvx2Skewed)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 // Arguments: threads, rows handed over at a time (0: the engine's figure).
 BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LongAlignment)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 2, 3, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LongAlignment)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PairScoreTableBuild)->Arg(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AlignmentPass)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -3,6 +3,13 @@
 // past its bound and the run is refused as one that would never converge.
 #include "align/driver/AlignmentDriver.hpp"
 
+#include <omp.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -18,6 +25,7 @@
 #include "align/driver/PassState.hpp"
 #include "align/driver/ResidueCodeCheck.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/fast/WorkerTeam.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -28,6 +36,22 @@ std::size_t totalResidues(const std::vector<FSequence>& sequences) {
   std::size_t total = 0;
   for (const FSequence& sequence : sequences) total += sequence.residueCodes.size();
   return total;
+}
+
+// glibc raises its threshold for serving a block from the system each time such a
+// block is freed, after which the engine's large buffers come from the threads'
+// heaps, where freed ones stay with the process: the peak would grow with every
+// pass and thread. A fixed threshold keeps large blocks with the system.
+void keepLargeBlocksWithTheSystem() {
+#if defined(__GLIBC__)
+  static const bool done = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+  (void)done;
+#endif
+}
+
+int teamFor(const AlignmentTask& task) {
+  return static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()), task.sequences.size())));
 }
 
 // The passes until one needs no insertion, with each sequence's input as given.
@@ -81,10 +105,12 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
   const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
   int alignmentPasses = 0;
 
+  keepLargeBlocksWithTheSystem();
   std::unique_ptr<FastEngineState> fast;
   if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceInputs);
 
   PassState pass;
+  FineTuningPass tuning;
   // Appending under the lock then never allocates inside the parallel region.
   pass.insertions.reserve(task.sequences.size());
   while (true) {
@@ -99,8 +125,13 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
     if (fast) {
       fast->checkPass(task, mainProfile);
       fast->buildTables(mainProfile);
-#pragma omp parallel
-      fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast);
+      // On the team whose idle members sleep, so that the threads of a pass do
+      // not spin through the fine-tuning pass that follows; never more threads
+      // than sequences, the others would only wait.
+      const int team = teamFor(task);
+      WorkerTeam::shared().run(team, [&](int thread) {
+        fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team);
+      });
     } else {
 #pragma omp parallel
       alignmentWorker(task, mainProfile, sequenceInputs, passStep, pass);
@@ -114,7 +145,7 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
 
     ++stepNumber;
     endLine(task.verbose);
-    fineTuningPass(task, mainProfile, sequenceInputs, fast.get(), stepNumber);
+    tuning.run(task, mainProfile, sequenceInputs, fast.get(), stepNumber);
 
     if (mainProfile.columns.size() > widthLimit) {
       endLine(task.verbose);

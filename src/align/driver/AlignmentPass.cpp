@@ -13,6 +13,7 @@
 #include "align/reference/ReferenceAlignment.hpp"
 #include "align/driver/SequenceBlocks.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/fast/Tracebacks.hpp"
 
 namespace pelorine {
 
@@ -29,11 +30,12 @@ void commitAlignment(const AlignmentTask& task, std::uint32_t i, bool needsInser
   }
   pass.completed.fetch_add(1);
   if (task.verbose) {
-#pragma omp critical
-    {
-      writeProgress(kAligningCaption, stepNumber,
-                    progressPercent(pass.completed.load(), static_cast<int>(task.sequences.size())));
-    }
+    // One lock for every progress line of the program, whichever threads run the
+    // pass (the OpenMP team of the reference engine, the worker team of the fast one).
+    static std::mutex progressLock;
+    std::lock_guard<std::mutex> guard(progressLock);
+    writeProgress(kAligningCaption, stepNumber,
+                  progressPercent(pass.completed.load(), static_cast<int>(task.sequences.size())));
   }
 }
 
@@ -84,17 +86,18 @@ void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
 
 namespace {
 
-// The worker of the fast engine. Up to kLanes consecutive sequences of the block
-// are swept together; their results are then committed one by one in block order,
-// each after the same skip test as a lone sequence, so skipping, counting and the
-// progress lines behave as with one sequence at a time.
+// The worker of the fast engine. A sequence whose whole traceback against this
+// profile is known (the fine-tuning pass traced it) needs no sweep; the others
+// are swept alone where the skewed kernel takes them, else up to kLanes together.
+// Their results are committed one by one in block order, each after the same skip
+// test as a lone sequence, so skipping, counting and the progress lines behave as
+// with one sequence at a time.
 void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
                              const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
-                             FastEngineState& engine) {
+                             FastEngineState& engine, std::uint32_t thread, std::uint32_t threads) {
   const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
   if (n == 0) return;
-  const auto thread = static_cast<std::uint32_t>(omp_get_thread_num());
-  const SequenceBlock block = staticBlock(n, thread, static_cast<std::uint32_t>(omp_get_num_threads()));
+  const SequenceBlock block = staticBlock(n, thread, threads);
   if (thread >= engine.threads()) {
     // Only a runtime that grows the team beyond its announced size gets here.
     for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
@@ -114,19 +117,41 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
       ++i;
       continue;
     }
+    if (engine.pathHolds(i)) {
+      const TracedPath& path = engine.path(i);
+      bool needsInsertion = true;
+      try {
+        needsInsertion = path.needsInsertion();
+        if (!needsInsertion) path.text(engine.codes(i).data(), task.alphabet, task.sequences[i].alignedText);
+      } catch (...) {
+        pass.recordFailure(std::current_exception(), i, 1, true);
+        return;
+      }
+      commitAlignment(task, i, needsInsertion, stepNumber, pass);
+      ++i;
+      continue;
+    }
     LaneInput lanes[kLanes];
     std::string* textPointers[kLanes];
+    TracedPath* paths[kLanes];
     bool needsInsertion[kLanes];
     int count = 0;
     while (count < kLanes && i + count < end && engine.eligible(i + count) &&
-           engine.group(i + count) == engine.group(i)) {
+           engine.group(i + count) == engine.group(i) && !engine.pathHolds(i + count)) {
       const std::uint32_t k = i + count;
       lanes[count] = LaneInput{&task.aligners[k], engine.codes(k).data(), static_cast<int>(engine.codes(k).size())};
       textPointers[count] = &texts[count];
+      paths[count] = &engine.path(k);
       ++count;
     }
+    if (count > 1 &&
+        FastAligner::loneSweepFits(engine.table(engine.group(i)), static_cast<int>(engine.codes(i).size())))
+      count = 1;
     try {
-      aligner.alignBatch(engine.table(engine.group(i)), lanes, count, textPointers, needsInsertion, task.alphabet);
+      if (aligner.alignBatchKeepingPaths(engine.table(engine.group(i)), lanes, count, textPointers, needsInsertion,
+                                         task.alphabet, paths)) {
+        for (int k = 0; k < count; ++k) engine.keepPath(i + k);
+      }
     } catch (...) {
       pass.recordFailure(std::current_exception(), i, count, true);
       return;
@@ -144,9 +169,10 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
 
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                          const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
-                         FastEngineState& engine) {
+                         FastEngineState& engine, int thread, int threads) {
   try {
-    fastAlignmentWorkerBody(task, mainProfile, sequenceInputs, stepNumber, pass, engine);
+    fastAlignmentWorkerBody(task, mainProfile, sequenceInputs, stepNumber, pass, engine,
+                            static_cast<std::uint32_t>(thread), static_cast<std::uint32_t>(threads));
   } catch (...) {
     pass.recordFailure(std::current_exception(), 0, 0, true);
   }

@@ -15,9 +15,10 @@ namespace pelorine {
 void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                      const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass);
 
-// With the fast engine, up to kLanes sequences per sweep.
+// With the fast engine, up to kLanes sequences per sweep: thread `thread` of
+// `threads`, each taking its static block.
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                          const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
-                         FastEngineState& engine);
+                         FastEngineState& engine, int thread, int threads);
 
 }  // namespace pelorine

@@ -20,7 +20,11 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u 
 }  // namespace
 
 FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs& sequenceInputs)
-    : codes_(task.sequences.size()), eligible_(task.sequences.size(), false), group_(task.sequences.size(), -1) {
+    : codes_(task.sequences.size()),
+      eligible_(task.sequences.size(), false),
+      group_(task.sequences.size(), -1),
+      paths_(task.sequences.size()),
+      pathVersion_(task.sequences.size(), ~std::uint64_t{0}) {
   const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
   physical_ = task.machineMemory != 0 ? task.machineMemory : physicalMemoryBytes();
   // Aims to keep every thread's directions within an eighth of the machine shared
@@ -126,6 +130,19 @@ void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& 
     if (codes_[first + k].size() > codes_[longest].size()) longest = first + k;
   refuseIfTooLarge(task, mainProfile, longest,
                    tableBytes(mainProfile) + sweepBytes(mainProfile, first, count, true), 1);
+}
+
+bool FastEngineState::roundFits(const Profile& mainProfile, std::size_t first, int count, int members) const {
+  if (physical_ == 0 || mainProfile.columns.empty()) return true;
+  members = std::max(1, std::min(members, count));
+  std::uint64_t need = 2 * tableBytes(mainProfile);  // the pass's table and the round's
+  for (int m = 0; m < members; ++m) {
+    const SequenceBlock block = staticBlock(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(m),
+                                            static_cast<std::uint32_t>(members));
+    // Counted as a sweep of up to four lanes at the longest of the block's first four.
+    need += sweepBytes(mainProfile, first + block.first, std::min<int>(kLanes, static_cast<int>(block.count)), false);
+  }
+  return need <= physical_;
 }
 
 void FastEngineState::refuseIfTooLarge(const AlignmentTask& task, const Profile& mainProfile, std::size_t i,

@@ -15,6 +15,7 @@
 #include "align/AlignmentTask.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/FastAligner.hpp"
+#include "align/fast/Tracebacks.hpp"
 
 namespace pelorine {
 
@@ -51,6 +52,21 @@ class FastEngineState {
   int group(std::size_t i) const { return group_[i]; }
   const std::vector<std::int32_t>& codes(std::size_t i) const { return codes_[i]; }
   const PairScoreTable& table(int group) const { return tables_[group]; }
+  const WeightMatrix& matrix(int group) const { return *matrices_[group]; }
+
+  // Whether a fine-tuning round of count sequences from first, shared out among
+  // members threads in blocks, fits the machine's memory.
+  bool roundFits(const Profile& mainProfile, std::size_t first, int count, int members) const;
+
+  // The whole traceback each sequence was last given, and whether it was traced
+  // against the profile as it stands: the version counts the changes of the
+  // profile during the run, so a path of this version is what a sweep now would
+  // trace, and no sweep is needed (an alignment pass traces what the fine-tuning
+  // pass folds, and the other way round). Each entry is written by one thread.
+  TracedPath& path(std::size_t i) { return paths_[i]; }
+  bool pathHolds(std::size_t i) const { return pathVersion_[i] == version_; }
+  void keepPath(std::size_t i) { pathVersion_[i] = version_; }
+  void profileChanged() { ++version_; }
   std::array<std::string, kLanes>& textsOf(std::size_t thread) { return texts_[thread]; }
 
  private:
@@ -61,6 +77,9 @@ class FastEngineState {
   std::vector<PairScoreTable> tables_;
   std::vector<std::unique_ptr<FastAligner>> aligners_;
   std::vector<std::array<std::string, kLanes>> texts_;
+  std::vector<TracedPath> paths_;
+  std::vector<std::uint64_t> pathVersion_;
+  std::uint64_t version_ = 0;
   std::uint64_t physical_ = 0;
   std::size_t budget_ = kDefaultDirectionBudget;
 };

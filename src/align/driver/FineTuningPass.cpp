@@ -1,52 +1,113 @@
-// The fine-tuning pass: the sequences folded into the main profile one after the
-// other, in order, each along its best alignment to the profile as the ones before
-// left it. The fast engine sweeps several ahead of their turn where that pays.
 #include "align/driver/FineTuningPass.hpp"
 
-#include <cstddef>
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdint>
 #include <new>
 
 #include "align/driver/PassFailure.hpp"
 #include "align/driver/Progress.hpp"
+#include "align/driver/SequenceBlocks.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/fast/Tracebacks.hpp"
+#include "align/fast/WorkerTeam.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
 
-void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const SequenceInputs& sequenceInputs,
-                    FastEngineState* fast, int stepNumber) {
+namespace {
+
+// Rounds hold about a third of the sequences expected before the next change of
+// the profile, so that most of each round is folded and few sweeps are filled in
+// vain. (A whole: a fifth less time in the middle passes of 1000 x 1500 on 15
+// threads, for a fifth more processor time.)
+constexpr double kRoundShare = 0.3;
+
+// The next round's size from the pass so far; the previous pass's share of
+// changing folds counts as two folds of prior.
+int nextRoundSize(int folds, int changes, double previousShare, int limit) {
+  const double share = (changes + 2.0 * previousShare) / (folds + 2.0);
+  const double size = share > 0.0 ? kRoundShare / share : static_cast<double>(limit);
+  return std::max(1, std::min(limit, static_cast<int>(std::min(size, static_cast<double>(limit)))));
+}
+
+}  // namespace
+
+const PairScoreTable& FineTuningPass::tableFor(const Profile& mainProfile, const FastEngineState& fast, int group) {
+  if (tableGroup_ != group) {
+    table_.build(mainProfile, fast.matrix(group));
+    tableGroup_ = group;
+  }
+  return table_;
+}
+
+void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
+                         const SequenceInputs& sequenceInputs, FastEngineState* fast, int stepNumber) {
   const int n = static_cast<int>(task.sequences.size());
-  // After a sequence that changed the profile the next one most likely changes
-  // it too, and a sweep of several would keep only its first: that one sweeps
-  // alone, which fills all lanes with it. Otherwise the next few are swept together.
-  bool lastChanged = false;
+  const int members = fast ? static_cast<int>(fast->threads()) : 1;
+  const int limit = roundLimitForTesting_ > 0 ? roundLimitForTesting_ : kLanes * members;
+  tableGroup_ = -1;
+  int folds = 0, changes = 0;
   for (std::size_t a = 0; a < task.sequences.size();) {
-    // The fast engine sweeps the next few sequences together; as many as the
-    // profile changes allow are folded in, in order, each with its own line.
     std::size_t done = 1;
-    if (fast != nullptr && fast->eligible(a)) {
-      FastAligner::FineTuneInput inputs[kLanes];
+    bool changed = true;
+    if (fast && fast->eligible(a)) {
       int count = 0;
-      const int most = lastChanged ? 1 : kLanes;
-      while (count < most && a + count < task.sequences.size() && fast->eligible(a + count) &&
-             fast->group(a + count) == fast->group(a)) {
-        const std::size_t k = a + count;
-        inputs[count] = {&task.aligners[k], &fast->codes(k), static_cast<int>(k)};
+      int wanted = nextRoundSize(folds, changes, previousShare_, limit);
+      // A sweep large enough to be shared by G threads is as fast shared as G
+      // sweeps side by side are (or faster): a round pays only when it is likely
+      // to fold more than that.
+      const int length = static_cast<int>(fast->codes(a).size());
+      const int shared = FastAligner::loneSweepFits(tableFor(mainProfile, *fast, fast->group(a)), length)
+                             ? skewGroupsOf(static_cast<int>(mainProfile.columns.size()), length, members,
+                                            FastAligner::kWavefrontMinCells, false)
+                             : 1;
+      if (shared > 1 && wanted < 2 * shared) wanted = 1;
+      while (count < wanted && a + count < task.sequences.size() && fast->eligible(a + count) &&
+             fast->group(a + count) == fast->group(a))
         ++count;
+      if (count > 1 && !fast->roundFits(mainProfile, a, count, members)) count = 1;
+      int folded = 0;
+      if (count > 1) {
+        try {
+          folded = round(task, mainProfile, *fast, a, count, changed);
+        } catch (const std::bad_alloc&) {
+          folded = 0;  // the round did not fit after all: the sequence goes alone
+        } catch (const FatalError&) {
+          endLine(task.verbose);
+          throw;
+        }
       }
-      try {
-        fast->checkFineTuning(task, mainProfile, a, count);
-      } catch (const FatalError&) {
-        endLine(task.verbose);
-        throw;
+      if (folded == 0) {
+        try {
+          fast->checkFineTuning(task, mainProfile, a, 1);
+        } catch (const FatalError&) {
+          endLine(task.verbose);
+          throw;
+        }
+        try {
+          if (!fast->pathHolds(a)) {
+            const LaneInput lane{&task.aligners[a], fast->codes(a).data(), static_cast<int>(fast->codes(a).size())};
+            TracedPath* paths[1] = {&fast->path(a)};
+            fast->alignerOf(0).recordPaths(tableFor(mainProfile, *fast, fast->group(a)), &lane, 1, paths);
+            fast->keepPath(a);
+          }
+          changed = foldTracedPath(mainProfile, fast->path(a), fast->codes(a).data(), static_cast<int>(a));
+        } catch (const std::bad_alloc&) {
+          endLine(task.verbose);
+          throw fastOutOfMemory(task, mainProfile, *fast, a, 1, true);
+        } catch (const FatalError&) {
+          endLine(task.verbose);
+          throw;
+        }
+        folded = 1;
       }
-      try {
-        done =
-            static_cast<std::size_t>(fast->alignerOf(0).fineTuneBatch(mainProfile, inputs, count, &lastChanged));
-      } catch (const std::bad_alloc&) {
-        endLine(task.verbose);
-        throw fastOutOfMemory(task, mainProfile, *fast, a, count, true);
+      done = static_cast<std::size_t>(folded);
+      if (changed) {
+        tableGroup_ = -1;
+        fast->profileChanged();
       }
     } else {
       try {
@@ -57,11 +118,78 @@ void fineTuningPass(const AlignmentTask& task, Profile& mainProfile, const Seque
         endLine(task.verbose);
         throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceInputs, a));
       }
+      // The reference fold does not say whether it changed the profile.
+      tableGroup_ = -1;
+      if (fast) fast->profileChanged();
     }
+    folds += static_cast<int>(done);
+    changes += changed ? 1 : 0;
     for (std::size_t k = 0; k < done; ++k, ++a) {
       if (task.verbose) writeProgress(kFineTuningCaption, stepNumber, progressPercent(static_cast<int>(a) + 1, n));
     }
   }
+  if (folds > 0) previousShare_ = static_cast<double>(changes) / folds;
+
+}
+
+int FineTuningPass::round(const AlignmentTask& task, Profile& mainProfile, FastEngineState& fast, std::size_t first,
+                          int count, bool& lastChanged) {
+  WorkerTeam& team = WorkerTeam::shared();
+  const int members = std::max(1, std::min(static_cast<int>(fast.threads()), count));
+  const PairScoreTable& table = tableFor(mainProfile, fast, fast.group(first));
+  // The first sequence, counted from first, whose fold changes the profile: the
+  // folds before it change nothing, the sweeps after it are stale. A member stops
+  // early once a member on its left has found one before its sequences; that only
+  // saves sweeps that would be thrown away.
+  std::atomic<int> firstChange{count};
+  const Profile& profile = mainProfile;
+  team.run(members, [&](int member) {
+    const SequenceBlock block = staticBlock(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(member),
+                                            static_cast<std::uint32_t>(members));
+    FastAligner& aligner = fast.alignerOf(static_cast<std::size_t>(member));
+    int k = static_cast<int>(block.first);
+    const int end = static_cast<int>(block.first + block.count);
+    while (k < end) {
+      if (firstChange.load(std::memory_order_relaxed) < k) return;
+      const std::size_t at = first + static_cast<std::size_t>(k);
+      int lanes = 1;
+      if (!fast.pathHolds(at)) {
+        // Alone where the skewed kernel takes the sequence (as fast per cell as
+        // four lanes, a quarter of the memory), else four to a sweep.
+        LaneInput inputs[kLanes];
+        TracedPath* paths[kLanes];
+        lanes = 0;
+        while (lanes < kLanes && k + lanes < end && !fast.pathHolds(at + static_cast<std::size_t>(lanes))) {
+          const std::size_t i = at + static_cast<std::size_t>(lanes);
+          inputs[lanes] = LaneInput{&task.aligners[i], fast.codes(i).data(), static_cast<int>(fast.codes(i).size())};
+          paths[lanes] = &fast.path(i);
+          ++lanes;
+        }
+        if (FastAligner::loneSweepFits(table, inputs[0].length)) lanes = 1;
+        aligner.recordPaths(table, inputs, lanes, paths);
+        for (int l = 0; l < lanes; ++l) fast.keepPath(at + static_cast<std::size_t>(l));
+      }
+      for (int l = 0; l < lanes; ++l) {
+        const std::size_t i = at + static_cast<std::size_t>(l);
+        if (foldWouldChange(profile, fast.path(i), fast.codes(i).data(), static_cast<int>(i))) {
+          int seen = firstChange.load();
+          while (k + l < seen && !firstChange.compare_exchange_weak(seen, k + l)) {
+          }
+          return;
+        }
+      }
+      k += lanes;
+    }
+  });
+  const int change = firstChange.load();
+  if (change == count) {
+    lastChanged = false;
+    return count;
+  }
+  const std::size_t i = first + static_cast<std::size_t>(change);
+  lastChanged = foldTracedPath(mainProfile, fast.path(i), fast.codes(i).data(), static_cast<int>(i));
+  assert(lastChanged);
+  return change + 1;
 }
 
 }  // namespace pelorine

@@ -62,6 +62,50 @@ void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes
   }
 }
 
+bool FastAligner::alignBatchKeepingPaths(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
+                                         std::string* const* texts, bool* needsInsertion,
+                                         const std::string& alphabet, TracedPath* const* paths) {
+  if ((kernel_ == FillKernel::Scalar || kernel_ == FillKernel::Avx2Skewed) && laneCount > 1) {
+    bool kept = true;
+    for (int k = 0; k < laneCount; ++k)
+      kept = alignBatchKeepingPaths(table, lanes + k, 1, texts + k, needsInsertion + k, alphabet, paths + k) && kept;
+    return kept;
+  }
+  Sweep sweep;
+  sweep.table = &table;
+  prepare(sweep, lanes, laneCount, kernel_);
+  if (sweep.plan.blocks > 1) {
+    // The whole path would have every block filled again; the text alone stops at
+    // the first insertion.
+    AlignWalker walkers[kLanes];
+    for (int k = 0; k < laneCount; ++k) {
+      reversed_[k].clear();
+      walkers[k].codes = lanes[k].codes;
+      walkers[k].alphabet = &alphabet;
+      walkers[k].reversed = &reversed_[k];
+    }
+    sweepAndTrace(sweep, walkers);
+    for (int k = 0; k < laneCount; ++k) {
+      needsInsertion[k] = walkers[k].insertion;
+      if (!walkers[k].insertion) texts[k]->assign(reversed_[k].rbegin(), reversed_[k].rend());
+    }
+    return false;
+  }
+  PathWalker walkers[kLanes];
+  for (int k = 0; k < laneCount; ++k) {
+    paths[k]->moves.clear();
+    paths[k]->rows = sweep.rows;
+    paths[k]->length = lanes[k].length;
+    walkers[k].path = paths[k];
+  }
+  sweepAndTrace(sweep, walkers);
+  for (int k = 0; k < laneCount; ++k) {
+    needsInsertion[k] = paths[k]->needsInsertion();
+    if (!needsInsertion[k]) paths[k]->text(lanes[k].codes, alphabet, *texts[k]);
+  }
+  return true;
+}
+
 std::vector<FastAligner::ExpandedLane> FastAligner::fillExpanded(const PairScoreTable& table, const LaneInput* lanes,
                                                                  int laneCount) {
   // Every row's directions are read below.

@@ -27,8 +27,9 @@ constexpr std::size_t kDefaultDirectionBudget = std::size_t{64} << 20;
 
 // How many groups of four skewed lanes a lone sweep of rows x length cells is
 // shared out in among `threads` threads outside the parallel region: none below
-// minCells, groups at least 128 positions wide unless narrowGroups (for tests), and
-// only as many as keep the sequence's last position in the last lane.
+// minCells, groups at least 640 positions wide and at most eight unless
+// narrowGroups (for tests), and only as many as keep the sequence's last position
+// in the last lane.
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups);
 
 // The second profile as plain codes when every column is one Site of weight 1 (as
@@ -45,6 +46,16 @@ struct FineTuneStep {
   enum Kind : std::uint8_t { Match, Insertion } kind;
   int i, j;
 };
+
+struct TracedPath;
+
+// Folds a whole traceback of sequence `sequence` (residue codes `codes`) into P
+// as fineTuneProfile does; returns whether P changed.
+bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence);
+
+// Whether folding it would change P, read without writing: a residue set against
+// a gap, or matched where the sequence does not yet support its residue.
+bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence);
 
 class FastAligner {
  public:
@@ -75,6 +86,23 @@ class FastAligner {
   };
   // lastChanged, if given: whether the last sequence folded in changed the profile.
   int fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count, bool* lastChanged = nullptr);
+
+  // The whole tracebacks of laneCount sequences against the profile whose row
+  // constants are in table, into *paths[k] (replacing what they held), for folding
+  // later with foldTracedPath. One sequence alone takes the skewed kernel where it
+  // fits, several share one sweep in lanes.
+  void recordPaths(const PairScoreTable& table, const LaneInput* lanes, int laneCount, TracedPath* const* paths);
+
+  // alignBatch that also keeps each lane's whole traceback in *paths[k] where the
+  // sweep keeps its directions whole (one block); returns whether it did.
+  bool alignBatchKeepingPaths(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
+                              std::string* const* texts, bool* needsInsertion, const std::string& alphabet,
+                              TracedPath* const* paths);
+
+  // Whether the skewed kernel takes a lone sequence of this length: it fills one
+  // sequence as fast per cell as four lanes fill four (measured) and holds a
+  // quarter of their directions, so a sequence is best swept alone where it can be.
+  static bool loneSweepFits(const PairScoreTable& table, int length);
 
   // For tests: fill only, expanding lane k's directions into the reference's three
   // tables (boundaries included) and giving the end state of every lane. Uses the

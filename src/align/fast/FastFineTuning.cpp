@@ -73,4 +73,64 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
   return count;
 }
 
+bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence) {
+  bool changed = false;
+  PendingColumns pending;
+  path.forEachFold([&](FineTuneStep::Kind kind, int i, int j) {
+    if (kind == FineTuneStep::Insertion) {
+      // The traceback meets a run's residues from its last: the first in sequence
+      // order is met last and stays.
+      pending[i] = residueColumn(codes[j], sequence);
+      changed = true;
+    } else {
+      changed = foldResidue(P, i, codes[j], sequence) || changed;
+    }
+  });
+  insertPendingColumns(P, pending);
+  return changed;
+}
+
+bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence) {
+  // A path matches each main column at most once, so no step of it sees what an
+  // earlier step of it would have changed.
+  bool changes = false;
+  path.forEachFold([&](FineTuneStep::Kind kind, int i, int j) {
+    if (changes) return;
+    if (kind == FineTuneStep::Insertion) {
+      changes = true;
+      return;
+    }
+    const Site* site = P.columns[static_cast<std::size_t>(i)].findSite(codes[j]);
+    if (site == nullptr || site->supporters.count(sequence) == 0) changes = true;
+  });
+  return changes;
+}
+
+bool FastAligner::loneSweepFits(const PairScoreTable& table, int length) {
+  return table.rows() >= 1 && processorHasAvx2() && table.codeCount() <= kComboCodes && length >= kSkewMinLength;
+}
+
+void FastAligner::recordPaths(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
+                              TracedPath* const* paths) {
+  assert(laneCount >= 1 && laneCount <= kLanes);
+  Sweep sweep;
+  sweep.table = &table;
+  // A lone sequence: Auto and Avx2Skewed take the skewed kernel where it fits, a
+  // kernel for several lanes becomes the scalar one; several: a lone kernel
+  // becomes the lanes one.
+  FillKernel kernel = kernel_;
+  if (laneCount == 1 && (kernel == FillKernel::ScalarLanes || kernel == FillKernel::Avx2Lanes))
+    kernel = FillKernel::Scalar;
+  if (laneCount > 1 && kernel == FillKernel::Scalar) kernel = FillKernel::Auto;
+  prepare(sweep, lanes, laneCount, kernel);
+  PathWalker walkers[kLanes];
+  for (int k = 0; k < laneCount; ++k) {
+    paths[k]->moves.clear();
+    paths[k]->rows = sweep.rows;
+    paths[k]->length = lanes[k].length;
+    walkers[k].path = paths[k];
+  }
+  sweepAndTrace(sweep, walkers);
+}
+
 }  // namespace pelorine

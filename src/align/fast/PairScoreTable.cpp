@@ -4,9 +4,13 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <omp.h>
+
+#include "align/fast/WorkerTeam.hpp"
 
 namespace pelorine {
 
@@ -20,58 +24,84 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   term_.assign(entries, 0.0);
   finite_.assign(static_cast<std::size_t>(rows_), 1);
   // Rows are independent, and the maximum and the conjunction come out the same in
-  // any order: large tables (a fine-tuning step outside the parallel region builds
-  // one per sequence) are built by all threads.
+  // any order: large tables (the fine-tuning pass builds one after every change of
+  // the profile) are built by the team of the work between passes.
+  auto buildRows = [&](int iBegin, int iEnd, double& largest, bool& pairsFinite) {
+    for (int i = iBegin; i < iEnd; ++i) {
+      // (code, weight) of the main column's Sites, in ascending code order.
+      std::pair<int, int> sites[64];
+      std::vector<std::pair<int, int>> manySites;
+      std::pair<int, int>* siteList = sites;
+      int siteCount = 0;
+      if (P.columns[i].sites.size() > 64) {
+        manySites.reserve(P.columns[i].sites.size());
+        siteList = nullptr;
+      }
+      for (const auto& [code, site] : P.columns[i].sites) {
+        assert(code >= 0 && code < codeCount_);
+        if (siteList != nullptr) {
+          siteList[siteCount++] = {code, site.weight};
+        } else {
+          manySites.emplace_back(code, site.weight);
+        }
+      }
+      if (siteList == nullptr) {
+        siteList = manySites.data();
+        siteCount = static_cast<int>(manySites.size());
+      }
+      const double r = P.maxWeightRatio(i);
+      double* pairRow = pair_.data() + static_cast<std::size_t>(i) * stride_;
+      double* termRow = term_.data() + static_cast<std::size_t>(i) * stride_;
+      for (int q = 0; q < codeCount_; ++q) {
+        // The second profile's one Site has weight 1: the integer product is the main
+        // weight, and the sum runs in the reference's order so the double is the same.
+        const std::vector<double>& scores = S[q];
+        double s = 0.0;
+        for (int t = 0; t < siteCount; ++t) {
+          const double term = static_cast<double>(1 * siteList[t].second) * scores[siteList[t].first];
+          s = term + s;
+        }
+        pairRow[q] = s;
+        termRow[q] = r * s;
+        if (std::isfinite(pairRow[q])) {
+          largest = std::max(largest, std::fabs(pairRow[q]));
+        } else {
+          pairsFinite = false;
+        }
+        if (std::isfinite(termRow[q])) {
+          largest = std::max(largest, std::fabs(termRow[q]));
+        } else {
+          finite_[static_cast<std::size_t>(i)] = 0;
+        }
+      }
+    }
+  };
   double largest = 0.0;
   bool pairsFinite = true;
-#pragma omp parallel for schedule(static) reduction(max : largest) reduction(&& : pairsFinite) \
-    if (rows_ >= 1024 && !omp_in_parallel())
-  for (int i = 0; i < rows_; ++i) {
-    // (code, weight) of the main column's Sites, in ascending code order.
-    std::pair<int, int> sites[64];
-    std::vector<std::pair<int, int>> manySites;
-    std::pair<int, int>* siteList = sites;
-    int siteCount = 0;
-    if (P.columns[i].sites.size() > 64) {
-      manySites.reserve(P.columns[i].sites.size());
-      siteList = nullptr;
-    }
-    for (const auto& [code, site] : P.columns[i].sites) {
-      assert(code >= 0 && code < codeCount_);
-      if (siteList != nullptr) {
-        siteList[siteCount++] = {code, site.weight};
-      } else {
-        manySites.emplace_back(code, site.weight);
-      }
-    }
-    if (siteList == nullptr) {
-      siteList = manySites.data();
-      siteCount = static_cast<int>(manySites.size());
-    }
-    const double r = P.maxWeightRatio(i);
-    double* pairRow = pair_.data() + static_cast<std::size_t>(i) * stride_;
-    double* termRow = term_.data() + static_cast<std::size_t>(i) * stride_;
-    for (int q = 0; q < codeCount_; ++q) {
-      // The second profile's one Site has weight 1: the integer product is the main
-      // weight, and the sum runs in the reference's order so the double is the same.
-      const std::vector<double>& scores = S[q];
-      double s = 0.0;
-      for (int t = 0; t < siteCount; ++t) {
-        const double term = static_cast<double>(1 * siteList[t].second) * scores[siteList[t].first];
-        s = term + s;
-      }
-      pairRow[q] = s;
-      termRow[q] = r * s;
-      if (std::isfinite(pairRow[q])) {
-        largest = std::max(largest, std::fabs(pairRow[q]));
-      } else {
-        pairsFinite = false;
-      }
-      if (std::isfinite(termRow[q])) {
-        largest = std::max(largest, std::fabs(termRow[q]));
-      } else {
-        finite_[static_cast<std::size_t>(i)] = 0;
-      }
+  // Rows of a table worth a member of the team: a table of a few thousand rows
+  // takes about a millisecond on one thread, less than waking helpers on a busy
+  // machine can cost.
+  constexpr int kRowsPerMember = 4096;
+  const int members = omp_in_parallel() || WorkerTeam::inJob()
+                          ? 1
+                          : std::max(1, std::min(omp_get_max_threads(), rows_ / kRowsPerMember));
+  if (members == 1) {
+    buildRows(0, rows_, largest, pairsFinite);
+  } else {
+    std::vector<double> largestOf(static_cast<std::size_t>(members), 0.0);
+    std::vector<char> finiteOf(static_cast<std::size_t>(members), 1);
+    WorkerTeam::shared().run(members, [&](int member) {
+      double memberLargest = 0.0;
+      bool memberFinite = true;
+      buildRows(static_cast<int>(static_cast<std::int64_t>(rows_) * member / members),
+                static_cast<int>(static_cast<std::int64_t>(rows_) * (member + 1) / members), memberLargest,
+                memberFinite);
+      largestOf[static_cast<std::size_t>(member)] = memberLargest;
+      finiteOf[static_cast<std::size_t>(member)] = memberFinite;
+    });
+    for (int member = 0; member < members; ++member) {
+      largest = std::max(largest, largestOf[static_cast<std::size_t>(member)]);
+      pairsFinite = pairsFinite && finiteOf[static_cast<std::size_t>(member)] != 0;
     }
   }
   largest_ = largest;

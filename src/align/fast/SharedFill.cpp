@@ -2,69 +2,63 @@
 // among threads by column chunks. Every cell is computed as the single-thread fill
 // computes it, from the same inputs.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include <omp.h>
 
 #include "align/fast/Sweep.hpp"
+#include "align/fast/WorkerTeam.hpp"
 
 namespace pelorine {
 
+namespace {
+
+// Beyond this many threads on one sweep the hand-over between them costs more than
+// the extra threads give, whatever its width (measured: a sweep of 1500 positions
+// is fastest in two groups of skewed lanes, one of 30 000 gains little past eight).
+constexpr int kMostSharing = 8;
+
+// A sweep is shared out only outside the passes' own threads.
+bool insideSharedWork() { return omp_in_parallel() || WorkerTeam::inJob(); }
+
+}  // namespace
+
 int FastAligner::wavefrontChunks(const Sweep& sweep) const {
-  if (omp_in_parallel() || sweep.skewWidth > 0) return 1;
+  if (insideSharedWork() || sweep.skewWidth > 0) return 1;
   const std::int64_t cells = static_cast<std::int64_t>(sweep.rows) * sweep.columns;
   if (cells < wavefrontMinCells_) return 1;
   int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
   // Chunks narrower than this spend more on handing rows over than on filling them.
-  constexpr int kMinChunkColumns = 128;
+  constexpr int kMinChunkColumns = 512;
   const int byWidth = wavefrontNarrowChunks_ ? sweep.columns : sweep.columns / kMinChunkColumns;
-  threads = std::min(threads, std::max(1, byWidth));
+  threads = std::min({threads, std::max(1, byWidth), kMostSharing});
   return std::max(1, threads);
 }
 
 namespace {
 
-// One chunk's count of finished rows, alone on its cache line.
-struct alignas(64) RowsDone {
-  std::atomic<int> rows{0};
-
-  // Spins briefly, then yields, until at least `wanted` rows are done.
-  void waitFor(int wanted) const {
-    int spins = 0;
-    while (rows.load(std::memory_order_acquire) < wanted) {
-      if (++spins > 256) std::this_thread::yield();
-    }
-  }
-};
-
 // The one hand-over loop of both shared fills. Part c of `parts` (column chunks or
 // groups of skewed lanes) fills rows [iBegin, iEnd) `groupRows` at a time, each
 // group once part c-1 has finished all but `lag` of the same rows, which it hands
 // over as it goes; start(c) runs for every part before any part fills, finish(c)
-// after part c's last group. A team smaller than asked for takes the parts in
-// turns; every part waits only on parts to its left, which are taken no later, so
-// none waits forever.
+// after part c's last group.
 template <class Start, class Fill, class Finish>
 void fillInTurns(int parts, int iBegin, int iEnd, int groupRows, int lag, Start start, Fill fill, Finish finish) {
-  std::vector<RowsDone> done(static_cast<std::size_t>(parts));
-#pragma omp parallel num_threads(parts)
-  {
-    const int team = omp_get_num_threads();
-    for (int c = omp_get_thread_num(); c < parts; c += team) start(c);
-#pragma omp barrier
-    for (int c = omp_get_thread_num(); c < parts; c += team) {
-      for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
-        const int r1 = std::min(iEnd, r0 + groupRows);
-        if (c > 0) done[c - 1].waitFor(r1 - lag);
-        fill(c, r0, r1);
-        done[c].rows.store(r1, std::memory_order_release);
-      }
-      finish(c);
+  for (int c = 0; c < parts; ++c) start(c);
+  // One member of the team per part, the calling thread one of them; a member
+  // that waits for its left neighbour's rows sleeps after a brief spin.
+  std::unique_ptr<WaitableCount[]> done(new WaitableCount[static_cast<std::size_t>(parts)]);
+  WorkerTeam::shared().run(parts, [&](int c) {
+    for (int r0 = iBegin; r0 < iEnd; r0 += groupRows) {
+      const int r1 = std::min(iEnd, r0 + groupRows);
+      if (c > 0) done[c - 1].waitFor(r1 - lag, WaitableCount::kHandOverSpinMicroseconds);
+      fill(c, r0, r1);
+      done[c].publish(r1);
     }
-  }
+    finish(c);
+  });
 }
 
 }  // namespace
@@ -135,15 +129,20 @@ int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool 
   if (static_cast<std::int64_t>(rows) * length < minCells) return 1;
   int groups = threads;
   // Groups narrower than this spend more on handing rows over than on filling them.
-  constexpr int kMinGroupColumns = 128;
-  if (!narrowGroups) groups = std::min(groups, length / kMinGroupColumns);
+  constexpr int kMinGroupColumns = 640;
+  // Below about a million cells per group a helper's wake-up costs more than its
+  // share of the sweep.
+  constexpr std::int64_t kMinGroupCells = std::int64_t{1} << 20;
+  const auto byCells = static_cast<int>(std::min<std::int64_t>(
+      kMostSharing, static_cast<std::int64_t>(rows) * length / kMinGroupCells));
+  if (!narrowGroups) groups = std::min({groups, length / kMinGroupColumns, byCells, kMostSharing});
   groups = std::max(1, groups);
   while (groups > 1 && !lastPositionInLastLane(length, groups)) --groups;
   return groups;
 }
 
 int FastAligner::skewGroupsFor(int rows, int length) const {
-  if (omp_in_parallel()) return 1;
+  if (insideSharedWork()) return 1;
   const int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
   return skewGroupsOf(rows, length, threads, wavefrontMinCells_, wavefrontNarrowChunks_);
 }

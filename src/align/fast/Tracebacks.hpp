@@ -74,6 +74,48 @@ struct FineTuneWalker {
   void walk(const DirectionCursor& cursor);
 };
 
+// A whole traceback, from the last cell to the corner: one move per step, with
+// kMatch, kVerticalGap or kHorizontalGap as the step's kind. It gives both what
+// alignToProfile writes (the text, or that an insertion is needed) and what
+// fineTuneProfile folds, so a sweep against one profile serves both passes.
+struct TracedPath {
+  int rows = 0;    // main-profile rows: the walk starts at (rows, length)
+  int length = 0;  // residues
+  std::vector<std::uint8_t> moves;
+
+  bool needsInsertion() const;
+  // The aligned text (one character per main column), when no insertion is needed.
+  void text(const std::int32_t* codes, const std::string& alphabet, std::string& out) const;
+  // f(kind, i, j) for every match (main column i, residue j) and horizontal step
+  // (pending position i, residue j), in the order of the traceback.
+  template <class F>
+  void forEachFold(F f) const {
+    int i = rows, j = length;
+    for (const std::uint8_t move : moves) {
+      if (move == kMatch) {
+        f(FineTuneStep::Match, i - 1, j - 1);
+        --i;
+        --j;
+      } else if (move == kVerticalGap) {
+        --i;
+      } else {
+        f(FineTuneStep::Insertion, i, j - 1);
+        --j;
+      }
+    }
+  }
+};
+
+// Records one lane's whole traceback as a TracedPath.
+struct PathWalker {
+  int i = 0, j = 0;
+  std::uint64_t state = 0;
+  bool done = false;
+  TracedPath* path = nullptr;
+
+  void walk(const DirectionCursor& cursor);
+};
+
 // One lane's fine-tuning traceback, recorded rather than applied, so that lanes
 // swept ahead of their turn can be folded in only once it is known that the
 // profile they were filled against still stands.

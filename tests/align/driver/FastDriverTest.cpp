@@ -107,7 +107,7 @@ void PrintTo(const DataCase& c, std::ostream* os) {
 
 class FastDriver : public ::testing::TestWithParam<DataCase> {};
 
-TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
+TEST_P(FastDriver, RunsEqualTheReferenceOnSeveralThreadCounts) {
   const DataSet data(GetParam().seed, GetParam().count, GetParam().length);
   const int matrices = GetParam().matrices;
   const RunResult reference = run(data, AlignmentEngine::Reference, 1, true, matrices);
@@ -115,7 +115,7 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnOneAndFourThreads) {
     ASSERT_GT(reference.stepNumber, 2) << "the case should need fine-tuning";
   }
   for (bool byCodes : {false, true}) {
-    for (int threads : {1, 4}) {
+    for (int threads : {1, 2, 4, 7}) {
       const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices, byCodes);
       const std::string how = std::to_string(threads) + " threads" + (byCodes ? ", by codes" : "");
       EXPECT_EQ(fast.texts, reference.texts) << how;

@@ -1,0 +1,218 @@
+// The fine-tuning pass in rounds: sequences swept ahead of their turn on several
+// threads, folded in order, the sweeps after the first change filled again. Every
+// case is checked against folding one sequence after the other with the reference,
+// profile and progress lines alike, on several thread counts and round sizes.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AlignTestProfiles.hpp"
+#include "align/driver/EngineState.hpp"
+#include "align/driver/FineTuningPass.hpp"
+#include "align/driver/Progress.hpp"
+#include "align/driver/SequenceInput.hpp"
+#include "align/reference/ReferenceFineTuning.hpp"
+#include "sequence/Alphabet.hpp"
+
+namespace pelorine {
+namespace {
+
+// Related sequences and the profile that folding them one after the other settles
+// on (a pass over it changes nothing); then the changers get a substituted residue
+// (a new Site or supporter) or, every second one, an extra residue (a new column,
+// which moves the rows of every later sweep). A changer may make later sequences
+// change the profile too; the first change is the first changer's.
+struct RoundCase {
+  std::uint32_t seed;
+  int count;
+  int length;
+  std::set<int> changers;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+  *os << c.count << " x " << c.length << " seed " << c.seed << ", changers";
+  for (int k : c.changers) *os << " " << k;
+}
+
+struct Pass {
+  Profile profile;
+  std::string output;
+  std::set<int> changed;  // the sequences whose fold changed the profile (reference only)
+};
+
+class RoundData {
+ public:
+  explicit RoundData(const RoundCase& c) : matrix_(testing::simpleMatrix(6, -2)) {
+    std::mt19937 random(c.seed);
+    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
+    std::string ancestor;
+    for (int p = 0; p < c.length; ++p) ancestor += "ACGT"[below(4)];
+    std::vector<std::string> rows;
+    std::vector<std::string> mutated;
+    for (int k = 0; k < c.count; ++k) {
+      std::string row = ancestor;
+      for (char& residue : row)
+        if (below(10) == 0) residue = "ACGT"[below(4)];
+      rows.push_back(row);
+      std::string residues = row;
+      if (c.changers.count(k) != 0) {
+        const int at = 1 + below(c.length - 2);
+        if (k % 2 == 0)
+          residues.insert(residues.begin() + at, "ACGT"[below(4)]);
+        else
+          residues[static_cast<std::size_t>(at)] = "ACGT"[(std::string("ACGT").find(residues[at]) + 1) % 4];
+      }
+      mutated.push_back(residues);
+      aligners_.emplace_back(-12, -3, -12, -3, -4, -1, matrix_, matrix_);
+    }
+    start_ = testing::profileFromRows(rows);
+    for (int k = 0; k < c.count; ++k) profiles_.push_back(testing::sequenceProfile(rows[k], k));
+    for (int pass = 0; pass < 30; ++pass) {
+      bool changed = false;
+      for (int k = 0; k < c.count; ++k) {
+        const Profile before = start_;
+        fineTuneProfile(aligners_[k], start_, profiles_[k], k);
+        changed = changed || !testing::sameProfile(before, start_);
+      }
+      if (!changed) break;
+    }
+    profiles_.clear();
+    for (int k = 0; k < c.count; ++k) {
+      sequences_.emplace_back("seq" + std::to_string(k + 1), mutated[k], dnaAlphabet);
+      profiles_.push_back(testing::sequenceProfile(mutated[k], k));
+    }
+  }
+
+  Pass reference() const {
+    Pass pass;
+    pass.profile = start_;
+    testing::CoutCapture capture;
+    for (std::size_t a = 0; a < sequences_.size(); ++a) {
+      const Profile before = pass.profile;
+      fineTuneProfile(aligners_[a], pass.profile, profiles_[a], static_cast<int>(a));
+      if (!testing::sameProfile(before, pass.profile)) pass.changed.insert(static_cast<int>(a));
+      writeProgress(kFineTuningCaption, 3,
+                    progressPercent(static_cast<int>(a) + 1, static_cast<int>(sequences_.size())));
+    }
+    pass.output = capture.text();
+    return pass;
+  }
+
+  Pass rounds(int threads, int roundLimit) {
+    Pass pass;
+    pass.profile = start_;
+    const int previous = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    {
+      testing::CoutCapture capture;
+      const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true};
+      const SequenceInputs inputs = inputsOfProfiles(profiles_);
+      FastEngineState engine(task, inputs);
+      FineTuningPass tuning;
+      tuning.setRoundLimitForTesting(roundLimit);
+      tuning.run(task, pass.profile, inputs, &engine, 3);
+      pass.output = capture.text();
+    }
+    omp_set_num_threads(previous);
+    return pass;
+  }
+
+ private:
+  WeightMatrix matrix_;
+  std::vector<FSequence> sequences_;
+  std::vector<Profile> profiles_;
+  std::vector<FNW> aligners_;
+  Profile start_;
+};
+
+class FineTuningRounds : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(FineTuningRounds, EqualFoldingOneAfterTheOther) {
+  RoundData data(GetParam());
+  const Pass reference = data.reference();
+  const std::set<int>& changers = GetParam().changers;
+  for (int k : changers) EXPECT_EQ(reference.changed.count(k), 1u) << "sequence " << k << " should change the profile";
+  if (changers.empty()) {
+    EXPECT_TRUE(reference.changed.empty());
+  } else {
+    ASSERT_EQ(*reference.changed.begin(), *changers.begin());
+  }
+  for (int threads : {1, 2, 4, 7}) {
+    // 0: the pass's own sizes; the count: every sequence in the first round.
+    for (int roundLimit : {0, 3, GetParam().count}) {
+      const Pass fast = data.rounds(threads, roundLimit);
+      EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile))
+          << threads << " threads, rounds of at most " << roundLimit;
+      EXPECT_EQ(fast.output, reference.output) << threads << " threads, rounds of at most " << roundLimit;
+    }
+  }
+}
+
+// 100 positions: lone sweeps take the skewed kernel where the processor has AVX2.
+INSTANTIATE_TEST_SUITE_P(Changers, FineTuningRounds,
+                         ::testing::Values(RoundCase{1, 12, 100, {}}, RoundCase{2, 12, 100, {0}},
+                                           RoundCase{3, 12, 100, {5}}, RoundCase{4, 12, 100, {11}},
+                                           RoundCase{5, 12, 100, {0, 5, 11}}, RoundCase{6, 9, 40, {1, 2, 3, 4}},
+                                           RoundCase{7, 16, 120, {6, 7, 15}}));
+
+// Related sequences with short insertions and deletions against a rough start:
+// most folds change the profile in the first pass, few in the second.
+TEST(FineTuningRounds, RandomPassesEqualTheReference) {
+  std::mt19937 random(2024);
+  auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
+  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  for (int round = 0; round < 4; ++round) {
+    const int count = 5 + below(12);
+    std::string ancestor;
+    for (int p = 0, length = 40 + below(90); p < length; ++p) ancestor += "ACGT"[below(4)];
+    std::vector<std::string> residues;
+    std::size_t longest = 0;
+    for (int k = 0; k < count; ++k) {
+      std::string r;
+      for (char c : ancestor) {
+        const int event = below(30);
+        if (event == 0) continue;
+        if (event == 1) r += "ACGT"[below(4)];
+        r += event < 4 ? "ACGT"[below(4)] : c;
+      }
+      residues.push_back(r);
+      longest = std::max(longest, r.size());
+    }
+    std::vector<std::string> rows;
+    for (const std::string& r : residues) rows.push_back(r + std::string(longest - r.size(), '-'));
+    std::vector<FSequence> sequences;
+    std::vector<Profile> profiles;
+    std::vector<FNW> aligners;
+    for (int k = 0; k < count; ++k) {
+      sequences.emplace_back("s" + std::to_string(k), residues[static_cast<std::size_t>(k)], dnaAlphabet);
+      profiles.push_back(testing::sequenceProfile(residues[static_cast<std::size_t>(k)], k));
+      aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
+    }
+    Profile reference = testing::profileFromRows(rows);
+    const Profile start = reference;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int k = 0; k < count; ++k) fineTuneProfile(aligners[k], reference, profiles[k], k);
+    for (int threads : {1, 3, 4}) {
+      Profile fast = start;
+      const int previous = omp_get_max_threads();
+      omp_set_num_threads(threads);
+      {
+        const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
+        const SequenceInputs inputs = inputsOfProfiles(profiles);
+        FastEngineState engine(task, inputs);
+        FineTuningPass tuning;  // kept across passes, as the driver keeps it
+        for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
+      }
+      omp_set_num_threads(previous);
+      EXPECT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelorine
