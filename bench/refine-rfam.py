@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""Refines a Kalign alignment of every set of a reference collection with Pelorin
+"""Refines a starting alignment of every set of a reference collection with Pelorin
 in its default (estimation) mode and scores start and result against the
 reference alignment (SP and TC, see sp-score.py).
 
-For each set <id>: kalign aligns in/<id>.fa (unless the start is there already),
-Pelorin refines it, and the run must end with status 0 and keep every record's
-letters (rows without gaps equal the input sequences upper-cased). Prints one
-markdown table row per set.
+For each set <id>: the start is made from in/<id>.fa (unless it is there already)
+by the chosen source, Pelorin refines it, and the run must end with status 0 and
+keep every record's letters (rows without gaps equal the input sequences
+upper-cased). Prints one markdown table row per set, then the means and how many
+sets the refinement improved or worsened.
+
+Start sources (--start):
+  kalign     kalign, default options (the default)
+  fftns1     mafft --retree 1 --maxiterate 0 (FFT-NS-1, the fastest)
+  fftnsi2    mafft --maxiterate 2 (FFT-NS-i, two refinement rounds)
+  auto       mafft --auto (L-INS-i on small sets, FFT-NS-2 on large ones)
+  reference  the reference alignment itself (does refining harm a good start?)
 
   bench/refine-rfam.py --pelorin build/release/src/Pelorin \\
-      --data /path/to/rfam11_large --work DIR [--threads 4] [--ids RF00001,RF00005]
+      --data /path/to/rfam11_large --work DIR [--start fftns1] [--threads 4] [--ids RF00001,RF00005]
 """
 import argparse
 import importlib.util
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -24,13 +33,34 @@ sp_score = importlib.util.module_from_spec(_scorer)
 _scorer.loader.exec_module(sp_score)
 
 
-def kalign(sequences, start):
+MAFFT_OPTIONS = {
+    "fftns1": ["--retree", "1", "--maxiterate", "0"],
+    "fftnsi2": ["--maxiterate", "2"],
+    "auto": ["--auto"],
+}
+SOURCES = ["kalign"] + list(MAFFT_OPTIONS) + ["reference"]
+
+
+def make_start(source, sequences, reference, start):
     if os.path.exists(start):
         return
-    done = subprocess.run(["kalign", "-i", sequences, "-o", start], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          text=True)
+    if source == "reference":
+        shutil.copyfile(reference, start)
+        return
+    if source == "kalign":
+        done = subprocess.run(["kalign", "-i", sequences, "-o", start], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    else:
+        # One mafft thread: its multithreaded runs need not give the same alignment twice.
+        done = subprocess.run(["mafft", "--quiet", "--thread", "1"] + MAFFT_OPTIONS[source] + [sequences],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode == 0:
+            # Written whole or not at all, so a stopped run leaves no half start to be reused.
+            with open(start + ".part", "w") as f:
+                f.write(done.stdout)
+            os.replace(start + ".part", start)
     if done.returncode != 0:
-        sys.exit("kalign failed on %s: %s" % (sequences, done.stderr.strip()[-400:]))
+        sys.exit("%s failed on %s: %s" % (source, sequences, done.stderr.strip()[-400:]))
 
 
 def refine(pelorin, sequences, start, result, threads):
@@ -56,21 +86,29 @@ def main():
     parser.add_argument("--work", required=True, help="starts and results are kept here")
     parser.add_argument("--threads", type=int, default=4)
     parser.add_argument("--ids", help="comma-separated ids; default: every file of in/")
+    parser.add_argument("--first", type=int, help="only the first N ids (in sorted order)")
+    parser.add_argument("--start", choices=SOURCES, default="kalign", help="where the starting alignment comes from")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     ids = args.ids.split(",") if args.ids else sorted(f[:-3] for f in os.listdir(os.path.join(args.data, "in"))
                                                        if f.endswith(".fa"))
+    if args.first:
+        ids = ids[:args.first]
     print("| set | sequences | letters | exit | letters kept | wall s | SP start | SP result | TC start | TC result |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     failures = 0
+    rows = []
     for id_ in ids:
         sequences = os.path.join(args.data, "in", id_ + ".fa")
-        reference = sp_score.read_fasta(os.path.join(args.data, "ref", id_ + ".fa"))
-        start = os.path.join(args.work, id_ + ".kalign.fa")
-        result = os.path.join(args.work, id_ + ".pelorine.fa")
-        kalign(sequences, start)
+        reference_path = os.path.join(args.data, "ref", id_ + ".fa")
+        reference = sp_score.read_fasta(reference_path)
+        start = os.path.join(args.work, "%s.%s.fa" % (id_, args.start))
+        # The Kalign result keeps its old name, so earlier work directories stay usable.
+        result = os.path.join(args.work, id_ + (".pelorine.fa" if args.start == "kalign" else
+                                                ".%s.pelorine.fa" % args.start))
+        make_start(args.start, sequences, reference_path, start)
         status, wall, errors = refine(args.pelorin, sequences, start, result, args.threads)
-        with open(os.path.join(args.work, id_ + ".stderr"), "w") as f:
+        with open(result[:-len(".pelorine.fa")] + ".stderr", "w") as f:
             f.write(errors)
         letters = "".join(sorted(set("".join(row for _, row in reference)) - {"-"}))
         kept = status == 0 and keeps_letters(sequences, result)
@@ -83,6 +121,17 @@ def main():
         print("| %s | %d | %s | %d | %s | %.1f | %.4f | %.4f | %.4f | %.4f |" %
               (id_, len(reference), letters, status, "yes" if kept else "NO", wall, start_scores[0], result_scores[0],
                start_scores[1], result_scores[1]), flush=True)
+        if kept:
+            rows.append(start_scores + result_scores)
+    if rows:
+        n = len(rows)
+        mean = [sum(r[k] for r in rows) / n for k in range(4)]
+        print()
+        print("start %s, %d sets scored: mean SP %.4f -> %.4f, mean TC %.4f -> %.4f" %
+              (args.start, n, mean[0], mean[2], mean[1], mean[3]))
+        print("SP improved on %d, worsened on %d, unchanged on %d; TC improved on %d, worsened on %d" %
+              (sum(r[2] > r[0] for r in rows), sum(r[2] < r[0] for r in rows), sum(r[2] == r[0] for r in rows),
+               sum(r[3] > r[1] for r in rows), sum(r[3] < r[1] for r in rows)))
     sys.exit(1 if failures else 0)
 
 
