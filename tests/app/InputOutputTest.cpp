@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Gzipped.hpp"
 #include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::TempDir;
+using testing::gzipped;
 using testing::readFile;
 using testing::writeFile;
 
@@ -37,20 +38,6 @@ const std::string kAlignment =
     ">s1\nAATCTCA-TATT--\n>s2\n-AGATTTTCATTT-\n>s3\nAGATTTCA---TAA\n>s4\nA--GATTTTCTATT\n";
 const std::vector<std::string> kExplicit = {"-q", "-200", "-w", "-20", "-e", "-150", "-r", "-10", "-f", "375",
                                             "-c", "0.05"};
-
-std::string gzipped(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string packed(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
-}
 
 // A FIFO in the working directory fed with text by a thread, once, when the
 // program opens it; a program that never opens it does not hold up the test.

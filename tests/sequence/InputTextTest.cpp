@@ -1,7 +1,6 @@
 #include "sequence/InputText.hpp"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -10,27 +9,15 @@
 #include <string>
 
 #include "sequence/FatalError.hpp"
+#include "support/Gzipped.hpp"
 #include "support/TestFiles.hpp"
 
 namespace pelorine {
 namespace {
 
 using testing::TempDir;
+using testing::gzipped;
 using testing::writeFile;
-
-std::string gzipped(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string packed(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
-}
 
 // Reads content written to a file, or the message that refused it.
 std::string readBack(const std::string& content, InputText::Layout layout = InputText::Layout::Lines) {

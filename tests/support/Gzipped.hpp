@@ -1,0 +1,11 @@
+// Compressed fixtures for the tests of gzip inputs.
+#pragma once
+
+#include <string>
+
+namespace pelorine::testing {
+
+// text as one gzip member, the way gzip itself would write it.
+std::string gzipped(const std::string& text);
+
+}  // namespace pelorine::testing
