@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "align/driver/ResidueCodeCheck.hpp"
+#include "align/fast/PairScoreTable.hpp"
 #include "profile/SequenceProfile.hpp"
 
 namespace pelorine {
 
 bool fastEngineTakes(const std::vector<std::int32_t>& codes, const WeightMatrix& S, const std::string& alphabet) {
   if (codes.empty()) return false;
+  if (S.size() > static_cast<std::size_t>(PairScoreTable::kMaxCodes)) return false;
   const std::size_t usable = usableCodes(S);
   for (std::int32_t code : codes) {
     if (code < 0 || static_cast<std::size_t>(code) >= usable || static_cast<std::size_t>(code) >= alphabet.size())

@@ -5,6 +5,7 @@
 #include "align/fast/Kernels.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,27 +73,21 @@ inline void storeScores(const RowView& rows, std::size_t at, const LaneScores& x
   _mm256_storeu_pd(rows.H + at, x.H);
 }
 
-// s and r x s of the four lanes at one column of one row. With at most kComboCodes
-// codes a row gets a small table of every pair of codes with their two pair scores
-// and two terms, and two loads give the four lanes (cheaper than permutes or
-// gathers); otherwise (the protein alphabet) gathers.
-template <bool kCombos>
+// s and r x s of the four lanes at one column of one row. A table holds at most
+// PairScoreTable::kMaxCodes codes, so a row gets a small table of every pair of
+// codes with their two pair scores and two terms, and two loads give the four lanes
+// (cheaper than permutes or gathers).
 class RowScores {
  public:
   // Every lane on main row i.
-  RowScores(const PairScoreTable& table, int i, const std::int32_t* codes, const std::int32_t* lookup)
-      : pair_(table.pair(i)), term_(table.term(i)), codes_(codes), lookup_(lookup) {
-    if constexpr (kCombos) {
-      fillCombos(table, i, i, combos_);
-      high_ = combos_;
-    }
+  RowScores(const PairScoreTable& table, int i, const std::int32_t* lookup) : lookup_(lookup) {
+    fillCombos(table, i, i, combos_);
+    high_ = combos_;
   }
 
   // Lane k on main row rowOfLane[k]: lanes 0 and 1 share one table, lanes 2 and 3
   // the other.
-  RowScores(const PairScoreTable& table, const int* rowOfLane, const std::int32_t* lookup)
-      : pair_(nullptr), term_(nullptr), codes_(nullptr), lookup_(lookup) {
-    static_assert(kCombos, "the skewed sweep looks up code pairs");
+  RowScores(const PairScoreTable& table, const int* rowOfLane, const std::int32_t* lookup) : lookup_(lookup) {
     fillCombos(table, rowOfLane[0], rowOfLane[1], combos_);
     high_ = combos_ + kTableDoubles;
     fillCombos(table, rowOfLane[2], rowOfLane[3], high_);
@@ -103,19 +98,11 @@ class RowScores {
   RowScores& operator=(const RowScores&) = delete;
 
   void at(int j, __m256d& s, __m256d& rs) const {
-    if constexpr (kCombos) {
-      const std::int32_t* entry = lookup_ + static_cast<std::size_t>(j) * kLookupInts;
-      const double* low = combos_ + entry[0];
-      const double* high = high_ + entry[1];
-      s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low)), _mm_load_pd(high), 1);
-      rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low + 2)), _mm_load_pd(high + 2), 1);
-    } else {
-      const auto* code4 = reinterpret_cast<const __m128i*>(codes_ + static_cast<std::size_t>(j) * kLanes);
-      const __m128i code = _mm_loadu_si128(code4);
-      const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-      s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pair_, code, allLanes, 8);
-      rs = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), term_, code, allLanes, 8);
-    }
+    const std::int32_t* entry = lookup_ + static_cast<std::size_t>(j) * kLookupInts;
+    const double* low = combos_ + entry[0];
+    const double* high = high_ + entry[1];
+    s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low)), _mm_load_pd(high), 1);
+    rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low + 2)), _mm_load_pd(high + 2), 1);
   }
 
  private:
@@ -139,12 +126,9 @@ class RowScores {
     }
   }
 
-  const double* pair_;
-  const double* term_;
-  const std::int32_t* codes_;
   const std::int32_t* lookup_;
   double* high_ = nullptr;
-  alignas(32) double combos_[kCombos ? 2 * kTableDoubles : 1];
+  alignas(32) double combos_[2 * kTableDoubles];
 };
 
 // One cell of four lanes, the scalar rollRow's recurrence:
@@ -219,8 +203,8 @@ struct RowRange {
 };
 
 // The cells of one row after entry 0, which the caller has set.
-template <bool kCombos, bool kFinite>
-inline LaneScores rowAfterEdge(const RowScores<kCombos>& scores, const LanePenalties& p, int columns, LaneScores diag,
+template <bool kFinite>
+inline LaneScores rowAfterEdge(const RowScores& scores, const LanePenalties& p, int columns, LaneScores diag,
                                LaneScores left, RowView rows, std::uint8_t* directions) {
   for (int j = 0; j < columns; ++j) {
     __m256d s, rs;
@@ -235,13 +219,13 @@ inline LaneScores rowAfterEdge(const RowScores<kCombos>& scores, const LanePenal
 }
 
 // Row i alone: on entry the rows hold row i, on return row i+1.
-template <bool kCombos, bool kFinite>
-void oneRow(const RowScores<kCombos>& scores, const LanePenalties& p, int i, const RowRange& range, RowView rows,
+template <bool kFinite>
+void oneRow(const RowScores& scores, const LanePenalties& p, int i, const RowRange& range, RowView rows,
             std::uint8_t* directions, const ChunkEdge& edge) {
   const LaneScores diag = loadScores(rows, 0);
   const LaneScores left = leftEdge(i, range.iBegin, diag, edge, p);
   storeScores(rows, 0, left);
-  const LaneScores last = rowAfterEdge<kCombos, kFinite>(scores, p, range.columns, diag, left, rows, directions);
+  const LaneScores last = rowAfterEdge<kFinite>(scores, p, range.columns, diag, left, rows, directions);
   handOver(i, range.iBegin, last, edge);
 }
 
@@ -249,7 +233,7 @@ void oneRow(const RowScores<kCombos>& scores, const LanePenalties& p, int i, con
 // t - 4 group - k. fromLeft: lane 3 of the group on the left one sweep row before
 // (M, V, H), or nullptr for the boundary column.
 template <bool kFinite>
-void skewedRow(const RowScores<true>& scores, const LanePenalties& p, int t, int width, RowView rows,
+void skewedRow(const RowScores& scores, const LanePenalties& p, int t, int width, RowView rows,
                std::uint8_t* directions, const double* fromLeft) {
   const LaneScores diag = loadScores(rows, 0);
   // Lanes 1..3 start from the last entries lanes 0..2 filled one sweep row before;
@@ -268,46 +252,29 @@ void skewedRow(const RowScores<true>& scores, const LanePenalties& p, int t, int
   };
   const LaneScores left{edgeOf(handed.M, boundary.M), edgeOf(handed.V, boundary.V), edgeOf(handed.H, boundary.H)};
   storeScores(rows, 0, left);
-  rowAfterEdge<true, kFinite>(scores, p, width, diag, left, rows, directions);
+  rowAfterEdge<kFinite>(scores, p, width, diag, left, rows, directions);
 }
 
 }  // namespace
 
 bool avx2KernelBuilt() { return true; }
 
-template <bool kCombos>
-void avx2Rows(const PairScoreTable& table, const std::int32_t* codes, const std::int32_t* lookup, int columns,
-              const FillPenalties* penalties, int iBegin, int iEnd, RowView rows, std::uint8_t* directions,
-              bool finiteScores, const ChunkEdge& edge) {
-  static_assert(kLanes == 4, "one AVX2 register of four doubles holds the lanes");
-  const RowRange range{columns, iBegin, edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns) * kLanes};
-  const LanePenalties p(penalties);
-  auto finite = [&](int i) { return finiteScores && table.finiteRow(i); };
-  for (int i = iBegin; i < iEnd; ++i) {
-    const RowScores<kCombos> scores(table, i, codes, lookup);
-    std::uint8_t* at = directions + static_cast<std::size_t>(i - iBegin) * range.pitch;
-    if (finite(i)) {
-      oneRow<kCombos, true>(scores, p, i, range, rows, at, edge);
-    } else {
-      oneRow<kCombos, false>(scores, p, i, range, rows, at, edge);
-    }
-  }
-}
-
 void fillRowsAvx2Lanes(const KernelArgs& a, const ChunkEdge& edge) {
+  static_assert(kLanes == 4, "one AVX2 register of four doubles holds the lanes");
   const PairScoreTable& table = *a.table;
-  const int iBegin = a.iBegin, iEnd = a.iEnd;
-  const RowView rows = a.rows;
-  std::uint8_t* const directions = a.directions;
-  const bool finiteScores = a.finiteScores;
-  const std::int32_t* const codes = a.codes;
-  const std::int32_t* const lookup = a.lookup;
-  const int columns = a.columns;
-  const FillPenalties* const penalties = a.penalties;
-  if (lookup != nullptr && table.codeCount() <= kComboCodes) {
-    avx2Rows<true>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
-  } else {
-    avx2Rows<false>(table, codes, lookup, columns, penalties, iBegin, iEnd, rows, directions, finiteScores, edge);
+  // Every table the fast engine builds is narrow enough for the code-pair lookup.
+  assert(a.lookup != nullptr && table.codeCount() <= kComboCodes);
+  const RowRange range{a.columns, a.iBegin,
+                       edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(a.columns) * kLanes};
+  const LanePenalties p(a.penalties);
+  for (int i = a.iBegin; i < a.iEnd; ++i) {
+    const RowScores scores(table, i, a.lookup);
+    std::uint8_t* at = a.directions + static_cast<std::size_t>(i - a.iBegin) * range.pitch;
+    if (a.finiteScores && table.finiteRow(i)) {
+      oneRow<true>(scores, p, i, range, a.rows, at, edge);
+    } else {
+      oneRow<false>(scores, p, i, range, a.rows, at, edge);
+    }
   }
 }
 
@@ -335,7 +302,7 @@ void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
       rowOfLane[k] = std::min(std::max(t - lanesBefore - k, 0), lastRow);
       finite = finite && table.finiteRow(rowOfLane[k]);
     }
-    const RowScores<true> scores(table, rowOfLane, lookup);
+    const RowScores scores(table, rowOfLane, lookup);
     std::uint8_t* at = directions + static_cast<std::size_t>(t - tBegin) * pitch;
     const double* fromLeft = group.in != nullptr ? group.in + 3 * static_cast<std::size_t>(t - tBegin) : nullptr;
     if (finite) {

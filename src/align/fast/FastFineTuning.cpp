@@ -107,7 +107,8 @@ bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_
 }
 
 bool FastAligner::loneSweepFits(const PairScoreTable& table, int length) {
-  return table.rows() >= 1 && processorHasAvx2() && table.codeCount() <= kComboCodes && length >= kSkewMinLength;
+  assert(table.codeCount() <= kComboCodes);
+  return table.rows() >= 1 && processorHasAvx2() && length >= kSkewMinLength;
 }
 
 void FastAligner::recordPaths(const PairScoreTable& table, const LaneInput* lanes, int laneCount,

@@ -60,8 +60,8 @@ struct ChunkEdge {
 struct KernelArgs {
   const PairScoreTable* table = nullptr;
   const std::int32_t* codes = nullptr;
-  // AVX2: for tables of at most kComboCodes codes, kLookupInts ints per column and
-  // group of four lanes made by buildLaneLookup, else nullptr (the kernel gathers).
+  // AVX2: kLookupInts ints per column and group of four lanes made by
+  // buildLaneLookup; nullptr for the portable kernels.
   const std::int32_t* lookup = nullptr;
   int columns = 0;                           // entries per lane; a skewed sweep's chunk width
   const FillPenalties* penalties = nullptr;  // one per lane; one for a lone sequence
@@ -121,7 +121,7 @@ inline bool lastPositionInLastLane(int length, int groups) {
 // The AVX2 kernel looks up two lanes at once in a per-row table of code pairs, each
 // entry {s(a), s(b), r x s(a), r x s(b)}. Per column and group of four lanes of codes
 // c0..c3, lookup holds the offsets (in doubles) of the entries (c0, c1) and (c2, c3).
-constexpr int kComboCodes = 8;
+constexpr int kComboCodes = PairScoreTable::kMaxCodes;
 constexpr int kComboDoubles = 4;
 constexpr int kLookupInts = 2;
 void buildLaneLookup(const std::int32_t* codes, int columns, int codeCount, std::int32_t* lookup);

@@ -17,8 +17,7 @@ namespace pelorine {
 void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   rows_ = static_cast<int>(P.columns.size());
   codeCount_ = static_cast<int>(S.size());
-  stride_ = (codeCount_ + 7) / 8 * 8;
-  if (stride_ == 0) stride_ = 8;
+  assert(codeCount_ <= kMaxCodes);
   const std::size_t entries = static_cast<std::size_t>(rows_) * stride_;
   pair_.assign(entries, 0.0);
   term_.assign(entries, 0.0);
@@ -28,26 +27,14 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   // the profile) are built by the team of the work between passes.
   auto buildRows = [&](int iBegin, int iEnd, double& largest, bool& pairsFinite) {
     for (int i = iBegin; i < iEnd; ++i) {
-      // (code, weight) of the main column's Sites, in ascending code order.
-      std::pair<int, int> sites[64];
-      std::vector<std::pair<int, int>> manySites;
-      std::pair<int, int>* siteList = sites;
+      // (code, weight) of the main column's Sites, in ascending code order: one Site
+      // per code at most, so no more than kMaxCodes.
+      assert(P.columns[i].sites.size() <= static_cast<std::size_t>(kMaxCodes));
+      std::pair<int, int> sites[kMaxCodes];
       int siteCount = 0;
-      if (P.columns[i].sites.size() > 64) {
-        manySites.reserve(P.columns[i].sites.size());
-        siteList = nullptr;
-      }
       for (const auto& [code, site] : P.columns[i].sites) {
         assert(code >= 0 && code < codeCount_);
-        if (siteList != nullptr) {
-          siteList[siteCount++] = {code, site.weight};
-        } else {
-          manySites.emplace_back(code, site.weight);
-        }
-      }
-      if (siteList == nullptr) {
-        siteList = manySites.data();
-        siteCount = static_cast<int>(manySites.size());
+        sites[siteCount++] = {code, site.weight};
       }
       const double r = P.maxWeightRatio(i);
       double* pairRow = pair_.data() + static_cast<std::size_t>(i) * stride_;
@@ -58,7 +45,7 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
         const std::vector<double>& scores = S[q];
         double s = 0.0;
         for (int t = 0; t < siteCount; ++t) {
-          const double term = static_cast<double>(1 * siteList[t].second) * scores[siteList[t].first];
+          const double term = static_cast<double>(1 * sites[t].second) * scores[sites[t].first];
           s = term + s;
         }
         pairRow[q] = s;

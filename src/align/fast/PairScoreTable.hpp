@@ -14,6 +14,11 @@ namespace pelorine {
 // maxWeightRatio(i) * s (NaN for an empty column, as in the reference).
 class PairScoreTable {
  public:
+  // The most residue codes (rows of the scoring matrix) a table takes: the fast
+  // engine scores nucleotide alphabets, and fastEngineTakes sends any wider matrix to
+  // the reference engine.
+  static constexpr int kMaxCodes = 8;
+
   void build(const Profile& P, const WeightMatrix& S);
 
   int rows() const { return rows_; }
@@ -23,7 +28,7 @@ class PairScoreTable {
   bool pairsFinite() const { return pairsFinite_; }
   double largestMagnitude() const { return largest_; }
   int codeCount() const { return codeCount_; }
-  // Rows are padded with zeros to a multiple of 8 entries, so a kernel may load 8.
+  // Rows are padded with zeros to kMaxCodes entries, so a kernel may load 8.
   int stride() const { return stride_; }
   const double* pair(int i) const { return pair_.data() + static_cast<std::size_t>(i) * stride_; }
   const double* term(int i) const { return term_.data() + static_cast<std::size_t>(i) * stride_; }
@@ -31,7 +36,7 @@ class PairScoreTable {
  private:
   int rows_ = 0;
   int codeCount_ = 0;
-  int stride_ = 8;
+  int stride_ = kMaxCodes;
   std::vector<char> finite_;
   double largest_ = 0.0;
   bool pairsFinite_ = true;

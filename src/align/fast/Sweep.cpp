@@ -9,6 +9,8 @@ namespace pelorine {
 void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel kernel,
                           bool wholeTable) {
   assert(laneCount >= 1 && laneCount <= kLanes);
+  // The AVX2 kernels look every code pair up in a small per-row table.
+  assert(sweep.table->codeCount() <= kComboCodes);
   const int mainRows = sweep.table->rows();
   sweep.laneCount = laneCount;
   int longest = 0;
@@ -22,8 +24,8 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
   requireAddressable(scoreRowBytes(longest, kLanes) * 2);
   // A lone sequence fills all four AVX2 lanes by chunks where its length and the
   // alphabet allow; otherwise it takes the scalar kernel.
-  const bool skewFits = laneCount == 1 && mainRows >= 1 && processorHasAvx2() &&
-                        sweep.table->codeCount() <= kComboCodes && lanes[0].length >= kSkewMinLength;
+  const bool skewFits =
+      laneCount == 1 && mainRows >= 1 && processorHasAvx2() && lanes[0].length >= kSkewMinLength;
   if (kernel == FillKernel::Auto) {
     if (laneCount == 1)
       kernel = skewFits ? FillKernel::Avx2Skewed : FillKernel::Scalar;
@@ -55,7 +57,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
       if (k >= laneCount) sweep.penalties[k] = sweep.penalties[0];
     }
     sweep.codes = codes;
-    if (kernel == FillKernel::Avx2Lanes && sweep.table->codeCount() <= kComboCodes) {
+    if (kernel == FillKernel::Avx2Lanes) {
       std::int32_t* lookup = lookup_.reserve(sweep.lookupEntries());
       buildLaneLookup(codes, sweep.columns, sweep.table->codeCount(), lookup);
       sweep.lookup = lookup;

@@ -13,6 +13,8 @@
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
 #include "align/driver/EngineState.hpp"
+#include "align/driver/SequenceInput.hpp"
+#include "align/fast/PairScoreTable.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -27,27 +29,33 @@ struct RunResult {
 };
 
 // Related sequences (substitutions, short insertions and deletions of one ancestor)
-// and a rough starting alignment: every row left-aligned and padded with gaps.
+// and a rough starting alignment: every row left-aligned and padded with gaps. With
+// protein letters the matrices span the protein alphabet, wider than the fast
+// engine's tables, so the fast engine hands every sequence to the reference path.
 struct DataSet {
-  DataSet(std::uint32_t seed, int count, int length) {
+  DataSet(std::uint32_t seed, int count, int length, bool protein = false)
+      : alphabet_(protein ? proteinAlphabet : dnaAlphabet) {
+    const std::string letters = protein ? "ARNDCQEGHILKMFPSTWYV" : "ACGT";
+    const int letterCount = static_cast<int>(letters.size());
     std::mt19937 random(seed);
     auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
     std::string ancestor;
-    for (int p = 0; p < length; ++p) ancestor += "ACGT"[below(4)];
+    for (int p = 0; p < length; ++p) ancestor += letters[below(letterCount)];
     std::size_t longest = 0;
     for (int k = 0; k < count; ++k) {
       std::string residues;
       for (char c : ancestor) {
         const int event = below(40);
         if (event == 0) continue;                      // deletion
-        if (event == 1) residues += "ACGT"[below(4)];  // insertion before
-        residues += event < 5 ? "ACGT"[below(4)] : c;  // substitution
+        if (event == 1) residues += letters[below(letterCount)];  // insertion before
+        residues += event < 5 ? letters[below(letterCount)] : c;  // substitution
       }
       residues_.push_back(residues);
       longest = std::max(longest, residues.size());
     }
     for (const std::string& r : residues_) rows_.push_back(r + std::string(longest - r.size(), '-'));
   }
+  std::string alphabet_;
   std::vector<std::string> residues_;
   std::vector<std::string> rows_;
 };
@@ -61,27 +69,27 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
               bool byCodes = false, std::uint64_t machineMemory = 0) {
   std::vector<FSequence> sequences;
   for (std::size_t k = 0; k < data.residues_.size(); ++k)
-    sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], dnaAlphabet);
+    sequences.emplace_back("seq" + std::to_string(k + 1), data.residues_[k], data.alphabet_);
   assignLengthWeights(sequences);
   // Integer matrix entries and penalties, so that ties are common; the four inner
   // penalties scaled by each sequence's weight as the configuration scales them.
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
-  const WeightMatrix other = testing::simpleMatrix(3, -2);
+  const WeightMatrix S = testing::simpleMatrix(4, -2, data.alphabet_.size());
+  const WeightMatrix other = testing::simpleMatrix(3, -2, data.alphabet_.size());
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const double w = 1.0 / sequences[k].weight;
     const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
     aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
-    sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k)));
+    sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
   }
   RunResult result;
-  result.profile = testing::profileFromRows(data.rows_);
+  result.profile = testing::profileFromRows(data.rows_, data.alphabet_);
   const int previous = omp_get_max_threads();
   omp_set_num_threads(threads);
   {
     testing::CoutCapture capture;
-    const AlignmentTask task{sequences, aligners, dnaAlphabet, verbose, machineMemory};
+    const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory};
     if (byCodes)
       alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
     else
@@ -99,16 +107,18 @@ struct DataCase {
   int length;
   int matrices = 1;
   bool needsFineTuning = true;
+  bool protein = false;
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
-  *os << c.count << " x " << c.length << " seed " << c.seed << ", " << c.matrices << " matrices";
+  *os << c.count << " x " << c.length << " seed " << c.seed << ", " << c.matrices << " matrices"
+      << (c.protein ? ", protein" : "");
 }
 
 class FastDriver : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(FastDriver, RunsEqualTheReferenceOnSeveralThreadCounts) {
-  const DataSet data(GetParam().seed, GetParam().count, GetParam().length);
+  const DataSet data(GetParam().seed, GetParam().count, GetParam().length, GetParam().protein);
   const int matrices = GetParam().matrices;
   const RunResult reference = run(data, AlignmentEngine::Reference, 1, true, matrices);
   if (GetParam().needsFineTuning) {
@@ -132,7 +142,31 @@ INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                          ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120},
                                            DataCase{1, 9, 40, 2},           // two matrices
                                            DataCase{2, 3, 80},              // fewer sequences than threads
-                                           DataCase{4, 1, 50, 1, false}));  // a lone sequence
+                                           DataCase{4, 1, 50, 1, false},    // a lone sequence
+                                           DataCase{6, 4, 30, 2, true, true}));  // wider than the fast engine
+
+// The fast engine takes a sequence only where its matrix fits the pair-score table;
+// the reference engine takes the rest, whatever their width.
+TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
+  struct Case {
+    std::size_t matrixSize;
+    std::vector<std::int32_t> codes;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {5, {0, 1, 4, 2}, true},
+      {static_cast<std::size_t>(PairScoreTable::kMaxCodes), {0, 7, 3}, true},
+      {static_cast<std::size_t>(PairScoreTable::kMaxCodes) + 1, {0, 1, 2}, false},  // codes in range
+      {proteinAlphabet.size(), {0, 1, 2}, false},
+      {5, {0, 5}, false},  // no row and column for code 5
+      {5, {}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string& alphabet = c.matrixSize > 5 ? proteinAlphabet : dnaAlphabet;
+    EXPECT_EQ(fastEngineTakes(c.codes, testing::simpleMatrix(4, -2, c.matrixSize), alphabet), c.taken)
+        << c.matrixSize << " codes";
+  }
+}
 
 // Restores the thread count a test changes.
 class ThreadCount {
