@@ -129,7 +129,6 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
     }
   }
   if (folds > 0) previousShare_ = static_cast<double>(changes) / folds;
-
 }
 
 int FineTuningPass::round(const AlignmentTask& task, Profile& mainProfile, FastEngineState& fast, std::size_t first,
