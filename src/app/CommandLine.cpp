@@ -146,8 +146,6 @@ int toThreadCount(const ScannedOption& option) {
   return static_cast<int>(value);
 }
 
-void runChosenMode(CommandLineOptions& options);
-
 const char* const kNoInputFile =
     "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"
     "******** Pelorine will now terminate\n";
@@ -233,6 +231,34 @@ std::string defaultOutputName(const std::string& inputFile) {
   return inputFile.substr(0, separator) + "/Pelorine.fasta";
 }
 
+namespace {
+
+void runChosenMode(CommandLineOptions& options) {
+  switch (chooseRunMode(options)) {
+    case RunMode::ParametersFile: {
+      fillMatrixFileNames(options);
+      PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
+                                        options.motifMatrixFile, options.aligningMatrixFile,
+                                        options.startingAlignmentFile, options.verbose);
+      run(configuration);
+      break;
+    }
+    case RunMode::Explicit: {
+      PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
+                                        options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
+                                        options.bonusFactor, options.coefficient);
+      run(configuration);
+      break;
+    }
+    case RunMode::Estimation:
+      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile,
+                        options.iterationLimit, options.verbose);
+      break;
+  }
+}
+
+}  // namespace
+
 int runPelorine(const std::vector<std::string>& arguments) {
   CommandLineOptions options = parseCommandLine(arguments);
   if (options.answered) return 0;
@@ -268,33 +294,5 @@ int runPelorine(const std::vector<std::string>& arguments) {
   }
   return 0;
 }
-
-namespace {
-
-void runChosenMode(CommandLineOptions& options) {
-  switch (chooseRunMode(options)) {
-    case RunMode::ParametersFile: {
-      fillMatrixFileNames(options);
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
-                                        options.motifMatrixFile, options.aligningMatrixFile,
-                                        options.startingAlignmentFile, options.verbose);
-      run(configuration);
-      break;
-    }
-    case RunMode::Explicit: {
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                                        options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
-                                        options.bonusFactor, options.coefficient);
-      run(configuration);
-      break;
-    }
-    case RunMode::Estimation:
-      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                        options.iterationLimit, options.verbose);
-      break;
-  }
-}
-
-}  // namespace
 
 }  // namespace pelorine

@@ -2,9 +2,17 @@
 // truncated file behind: the old content stays until the new one is complete.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace pelorine {
+
+// The standard stream (1 or 2) that already writes into this file, or -1. Such
+// a file gets the text through that stream, after what the run has printed so far:
+// replacing or truncating it would lose those lines, and the stream would go on
+// writing over the text at its own offset.
+int standardStreamOf(const struct stat& file);
 
 // What became of a write. It tests as true when the file was written, so callers
 // that only need to know whether it worked can keep treating it as a bool.

@@ -49,20 +49,6 @@ WriteOutcome writeInPlace(const std::string& path, const std::string& text) {
   return {};
 }
 
-// The standard stream (1 or 2) that already writes into this file, or -1. Such
-// a file gets the text through that stream, after what the run has printed so far:
-// replacing or truncating it would lose those lines, and the stream would go on
-// writing over the text at its own offset.
-int standardStreamOf(const struct stat& file) {
-  for (int descriptor : {1, 2}) {
-    struct stat stream {};
-    if (::fstat(descriptor, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
-      return descriptor;
-    }
-  }
-  return -1;
-}
-
 // Special files are named by these paths; they are written as they are, never
 // replaced (-o /dev/stdout, /dev/fd/3, /proc/self/fd/3).
 bool isSystemPath(const std::string& path) {

@@ -55,16 +55,6 @@ bool saveText(const std::string& outputFile, const std::string& text) {
   return false;
 }
 
-bool isStandardStream(const struct stat& file) {
-  for (int descriptor : {1, 2}) {
-    struct stat stream {};
-    if (::fstat(descriptor, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 // "is named X" or, for the sequences file's side, "is X".
@@ -131,7 +121,7 @@ bool outputIsStream(const std::string& outputFile) {
   if (outputFile == kStandardOutputName) return true;
   struct stat file {};
   if (::stat(outputFile.c_str(), &file) != 0) return false;
-  return !S_ISREG(file.st_mode) || isStandardStream(file);
+  return !S_ISREG(file.st_mode) || standardStreamOf(file) >= 0;
 }
 
 bool outputOverwritesInput(const std::string& inputFile, const std::string& outputFile) {

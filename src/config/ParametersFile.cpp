@@ -40,14 +40,14 @@ std::string extraFieldMessage(const std::string& path, int line, std::size_t fie
          "\"), but a row holds five tab-separated numbers, one per residue code.\n";
 }
 
-std::string trimmed(const std::string& field) {
-  const std::size_t first = field.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string::npos) return "";
-  return field.substr(first, field.find_last_not_of(" \t\r\n\v\f") - first + 1);
-}
+constexpr const char* kWhiteSpace = " \t\r\n\v\f";
 
-bool isBlank(const std::string& field) {
-  return field.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+bool isBlank(const std::string& field) { return field.find_first_not_of(kWhiteSpace) == std::string::npos; }
+
+std::string trimmed(const std::string& field) {
+  const std::size_t first = field.find_first_not_of(kWhiteSpace);
+  if (first == std::string::npos) return "";
+  return field.substr(first, field.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
 std::vector<std::string> splitAtTabs(const std::string& line) {

@@ -26,9 +26,7 @@ void readUsableSequences(PelorineInitializer& configuration) {
   } catch (const FatalError& error) {
     // An alignment that cannot be opened is the run's to report, after its banner:
     // it reads the file again and refuses it with this same line.
-    if (error.message() != " Unable to open Alignment file: " + configuration.startingAlignmentFile + " for reading.") {
-      throw;
-    }
+    if (error.message() != alignmentOpenFailureMessage(configuration.startingAlignmentFile)) throw;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <istream>
 
 #include "sequence/Alphabet.hpp"
+#include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
@@ -39,9 +40,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   // The bytes the FASTA readers get from the same file, carriage returns included
   // for removal below, so the rows match theirs.
   InputText input(alignmentFile, "alignment file");
-  if (!input.opened()) {
-    throw FatalError(" Unable to open Alignment file: " + alignmentFile + " for reading.", Stream::Err);
-  }
+  if (!input.opened()) throw FatalError(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
   std::istream& in = input.stream();
 
   std::vector<std::string> rows;
@@ -82,9 +81,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   const std::size_t firstLength = rows.front().size();
   if (firstLength == 0) {
     if (beforeFirstHeader) {
-      throw FatalError("Error: alignment file " + alignmentFile +
-                           " holds no FASTA record: no line starts with '>' or ';'.\n",
-                       Stream::Err);
+      throw FatalError(alignmentNoRecordMessage(alignmentFile), Stream::Err);
     }
     throw FatalError(noColumnsMessage(alignmentFile, names.front()), Stream::Err);
   }

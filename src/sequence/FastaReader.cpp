@@ -84,4 +84,8 @@ void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequence
   readFastaFile(FileRole::Alignment, path, sequences, alphabet);
 }
 
+std::string alignmentOpenFailureMessage(const std::string& path) { return openFailureMessage(FileRole::Alignment, path); }
+
+std::string alignmentNoRecordMessage(const std::string& path) { return noRecordMessage(FileRole::Alignment, path); }
+
 }  // namespace pelorine

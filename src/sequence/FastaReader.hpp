@@ -17,4 +17,9 @@ void readSequencesFile(const std::string& path, std::vector<FSequence>& sequence
 // '-' as residues; weights stay 1.0.
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
 
+// The alignment reader's refusals of a file that does not open and of one without
+// a header line, shared by every reader of the starting alignment.
+std::string alignmentOpenFailureMessage(const std::string& path);
+std::string alignmentNoRecordMessage(const std::string& path);
+
 }  // namespace pelorine
