@@ -64,11 +64,17 @@ FastAligner& FastEngineState::alignerOf(std::size_t thread) {
   return *aligners_[thread];
 }
 
+std::size_t FastEngineState::longestOf(std::size_t first, int count) const {
+  std::size_t longest = first;
+  for (int k = 1; k < count; ++k)
+    if (codes_[first + k].size() > codes_[longest].size()) longest = first + k;
+  return longest;
+}
+
 std::uint64_t FastEngineState::sweepBytes(const Profile& mainProfile, std::size_t first, int count,
                                           bool fineTuning) const {
-  std::size_t longest = 1;
-  for (int k = 0; k < count; ++k) longest = std::max(longest, codes_[first + k].size());
-  return sweepBytesAt(mainProfile, longest, count, fineTuning);
+  if (count <= 0) return 0;
+  return sweepBytesAt(mainProfile, codes_[longestOf(first, count)].size(), count, fineTuning);
 }
 
 std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count,
@@ -125,11 +131,9 @@ void FastEngineState::checkPass(const AlignmentTask& task, const Profile& mainPr
 void FastEngineState::checkFineTuning(const AlignmentTask& task, const Profile& mainProfile, std::size_t first,
                                       int count) const {
   if (physical_ == 0 || mainProfile.columns.empty()) return;
-  std::size_t longest = first;
-  for (int k = 1; k < count; ++k)
-    if (codes_[first + k].size() > codes_[longest].size()) longest = first + k;
+  const std::size_t longest = longestOf(first, count);
   refuseIfTooLarge(task, mainProfile, longest,
-                   tableBytes(mainProfile) + sweepBytes(mainProfile, first, count, true), 1);
+                   tableBytes(mainProfile) + sweepBytesAt(mainProfile, codes_[longest].size(), count, true), 1);
 }
 
 bool FastEngineState::roundFits(const Profile& mainProfile, std::size_t first, int count, int members) const {

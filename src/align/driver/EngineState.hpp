@@ -32,6 +32,8 @@ class FastEngineState {
   std::uint64_t sweepBytes(const Profile& mainProfile, std::size_t first, int count, bool fineTuning) const;
   std::uint64_t sweepBytesAt(const Profile& mainProfile, std::size_t longestLength, int count,
                              bool fineTuning) const;
+  // The index of the longest of count sequences from first on (count >= 1).
+  std::size_t longestOf(std::size_t first, int count) const;
 
   // The row constants every thread reads.
   std::uint64_t tableBytes(const Profile& mainProfile) const;

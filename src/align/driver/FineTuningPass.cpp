@@ -70,39 +70,22 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
         ++count;
       if (count > 1 && !fast->roundFits(mainProfile, a, count, members)) count = 1;
       int folded = 0;
-      if (count > 1) {
-        try {
-          folded = round(task, mainProfile, *fast, a, count, changed);
-        } catch (const std::bad_alloc&) {
-          folded = 0;  // the round did not fit after all: the sequence goes alone
-        } catch (const FatalError&) {
-          endLine(task.verbose);
-          throw;
-        }
-      }
-      if (folded == 0) {
-        try {
-          fast->checkFineTuning(task, mainProfile, a, 1);
-        } catch (const FatalError&) {
-          endLine(task.verbose);
-          throw;
-        }
-        try {
-          if (!fast->pathHolds(a)) {
-            const LaneInput lane{&task.aligners[a], fast->codes(a).data(), static_cast<int>(fast->codes(a).size())};
-            TracedPath* paths[1] = {&fast->path(a)};
-            fast->alignerOf(0).recordPaths(tableFor(mainProfile, *fast, fast->group(a)), &lane, 1, paths);
-            fast->keepPath(a);
+      try {
+        if (count > 1) {
+          try {
+            folded = round(task, mainProfile, *fast, a, count, changed);
+          } catch (const std::bad_alloc&) {
+            folded = 0;  // the round did not fit after all: the sequence goes alone
           }
-          changed = foldTracedPath(mainProfile, fast->path(a), fast->codes(a).data(), static_cast<int>(a));
-        } catch (const std::bad_alloc&) {
-          endLine(task.verbose);
-          throw fastOutOfMemory(task, mainProfile, *fast, a, 1, true);
-        } catch (const FatalError&) {
-          endLine(task.verbose);
-          throw;
         }
-        folded = 1;
+        if (folded == 0) {
+          fast->checkFineTuning(task, mainProfile, a, 1);
+          changed = foldAlone(task, mainProfile, *fast, a);
+          folded = 1;
+        }
+      } catch (const FatalError&) {
+        endLine(task.verbose);
+        throw;
       }
       done = static_cast<std::size_t>(folded);
       if (changed) {
@@ -129,7 +112,20 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
     }
   }
   if (folds > 0) previousShare_ = static_cast<double>(changes) / folds;
+}
 
+bool FineTuningPass::foldAlone(const AlignmentTask& task, Profile& mainProfile, FastEngineState& fast, std::size_t a) {
+  try {
+    if (!fast.pathHolds(a)) {
+      const LaneInput lane{&task.aligners[a], fast.codes(a).data(), static_cast<int>(fast.codes(a).size())};
+      TracedPath* paths[1] = {&fast.path(a)};
+      fast.alignerOf(0).recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
+      fast.keepPath(a);
+    }
+    return foldTracedPath(mainProfile, fast.path(a), fast.codes(a).data(), static_cast<int>(a));
+  } catch (const std::bad_alloc&) {
+    throw fastOutOfMemory(task, mainProfile, fast, a, 1, true);
+  }
 }
 
 int FineTuningPass::round(const AlignmentTask& task, Profile& mainProfile, FastEngineState& fast, std::size_t first,

@@ -40,6 +40,9 @@ class FineTuningPass {
   // and whether the last of them changed it.
   int round(const AlignmentTask& task, Profile& mainProfile, FastEngineState& fast, std::size_t first, int count,
             bool& lastChanged);
+  // Folds sequence a alone, sweeping it first unless its traceback still holds;
+  // returns whether the profile changed. Running out of memory is reported as such.
+  bool foldAlone(const AlignmentTask& task, Profile& mainProfile, FastEngineState& fast, std::size_t a);
   const PairScoreTable& tableFor(const Profile& mainProfile, const FastEngineState& fast, int group);
 
   PairScoreTable table_;

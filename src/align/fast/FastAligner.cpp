@@ -40,32 +40,20 @@ std::size_t FastAligner::bytesHeld() const {
 
 void FastAligner::alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
                              std::string* const* texts, bool* needsInsertion, const std::string& alphabet) {
-  if ((kernel_ == FillKernel::Scalar || kernel_ == FillKernel::Avx2Skewed) && laneCount > 1) {
+  if (sweepsLanesOneByOne(laneCount)) {
     for (int k = 0; k < laneCount; ++k) alignBatch(table, lanes + k, 1, texts + k, needsInsertion + k, alphabet);
     return;
   }
   Sweep sweep;
   sweep.table = &table;
   prepare(sweep, lanes, laneCount, kernel_);
-  AlignWalker walkers[kLanes];
-  for (int k = 0; k < laneCount; ++k) {
-    reversed_[k].clear();
-    walkers[k].codes = lanes[k].codes;
-    walkers[k].alphabet = &alphabet;
-    walkers[k].reversed = &reversed_[k];
-  }
-  sweepAndTrace(sweep, walkers);
-  for (int k = 0; k < laneCount; ++k) {
-    assert(walkers[k].done);
-    needsInsertion[k] = walkers[k].insertion;
-    if (!walkers[k].insertion) texts[k]->assign(reversed_[k].rbegin(), reversed_[k].rend());
-  }
+  traceTexts(sweep, lanes, laneCount, texts, needsInsertion, alphabet);
 }
 
 bool FastAligner::alignBatchKeepingPaths(const PairScoreTable& table, const LaneInput* lanes, int laneCount,
                                          std::string* const* texts, bool* needsInsertion,
                                          const std::string& alphabet, TracedPath* const* paths) {
-  if ((kernel_ == FillKernel::Scalar || kernel_ == FillKernel::Avx2Skewed) && laneCount > 1) {
+  if (sweepsLanesOneByOne(laneCount)) {
     bool kept = true;
     for (int k = 0; k < laneCount; ++k)
       kept = alignBatchKeepingPaths(table, lanes + k, 1, texts + k, needsInsertion + k, alphabet, paths + k) && kept;
@@ -77,28 +65,10 @@ bool FastAligner::alignBatchKeepingPaths(const PairScoreTable& table, const Lane
   if (sweep.plan.blocks > 1) {
     // The whole path would have every block filled again; the text alone stops at
     // the first insertion.
-    AlignWalker walkers[kLanes];
-    for (int k = 0; k < laneCount; ++k) {
-      reversed_[k].clear();
-      walkers[k].codes = lanes[k].codes;
-      walkers[k].alphabet = &alphabet;
-      walkers[k].reversed = &reversed_[k];
-    }
-    sweepAndTrace(sweep, walkers);
-    for (int k = 0; k < laneCount; ++k) {
-      needsInsertion[k] = walkers[k].insertion;
-      if (!walkers[k].insertion) texts[k]->assign(reversed_[k].rbegin(), reversed_[k].rend());
-    }
+    traceTexts(sweep, lanes, laneCount, texts, needsInsertion, alphabet);
     return false;
   }
-  PathWalker walkers[kLanes];
-  for (int k = 0; k < laneCount; ++k) {
-    paths[k]->moves.clear();
-    paths[k]->rows = sweep.rows;
-    paths[k]->length = lanes[k].length;
-    walkers[k].path = paths[k];
-  }
-  sweepAndTrace(sweep, walkers);
+  tracePaths(sweep, lanes, laneCount, paths);
   for (int k = 0; k < laneCount; ++k) {
     needsInsertion[k] = paths[k]->needsInsertion();
     if (!needsInsertion[k]) paths[k]->text(lanes[k].codes, alphabet, *texts[k]);
@@ -188,6 +158,38 @@ std::vector<FastAligner::ScoreLane> FastAligner::fillScores(const PairScoreTable
     }
   }
   return result;
+}
+
+bool FastAligner::sweepsLanesOneByOne(int laneCount) const {
+  return (kernel_ == FillKernel::Scalar || kernel_ == FillKernel::Avx2Skewed) && laneCount > 1;
+}
+
+void FastAligner::traceTexts(Sweep& sweep, const LaneInput* lanes, int laneCount, std::string* const* texts,
+                             bool* needsInsertion, const std::string& alphabet) {
+  AlignWalker walkers[kLanes];
+  for (int k = 0; k < laneCount; ++k) {
+    reversed_[k].clear();
+    walkers[k].codes = lanes[k].codes;
+    walkers[k].alphabet = &alphabet;
+    walkers[k].reversed = &reversed_[k];
+  }
+  sweepAndTrace(sweep, walkers);
+  for (int k = 0; k < laneCount; ++k) {
+    assert(walkers[k].done);
+    needsInsertion[k] = walkers[k].insertion;
+    if (!walkers[k].insertion) texts[k]->assign(reversed_[k].rbegin(), reversed_[k].rend());
+  }
+}
+
+void FastAligner::tracePaths(Sweep& sweep, const LaneInput* lanes, int laneCount, TracedPath* const* paths) {
+  PathWalker walkers[kLanes];
+  for (int k = 0; k < laneCount; ++k) {
+    paths[k]->moves.clear();
+    paths[k]->rows = sweep.rows;
+    paths[k]->length = lanes[k].length;
+    walkers[k].path = paths[k];
+  }
+  sweepAndTrace(sweep, walkers);
 }
 
 }  // namespace pelorine

@@ -157,6 +157,13 @@ class FastAligner {
   void fillBlockSkewed(const Sweep& sweep, int block);
   template <class Walker>
   void sweepAndTrace(Sweep& sweep, Walker* walkers);
+  // A lone-sequence kernel sweeps several lanes one after the other.
+  bool sweepsLanesOneByOne(int laneCount) const;
+  // The aligned texts (or the need for an insertion) of a prepared sweep.
+  void traceTexts(Sweep& sweep, const LaneInput* lanes, int laneCount, std::string* const* texts,
+                  bool* needsInsertion, const std::string& alphabet);
+  // The whole tracebacks of a prepared sweep, into *paths[k].
+  void tracePaths(Sweep& sweep, const LaneInput* lanes, int laneCount, TracedPath* const* paths);
 
   std::size_t directionBudget_;
   FillKernel kernel_;

@@ -124,14 +124,7 @@ void FastAligner::recordPaths(const PairScoreTable& table, const LaneInput* lane
     kernel = FillKernel::Scalar;
   if (laneCount > 1 && kernel == FillKernel::Scalar) kernel = FillKernel::Auto;
   prepare(sweep, lanes, laneCount, kernel);
-  PathWalker walkers[kLanes];
-  for (int k = 0; k < laneCount; ++k) {
-    paths[k]->moves.clear();
-    paths[k]->rows = sweep.rows;
-    paths[k]->length = lanes[k].length;
-    walkers[k].path = paths[k];
-  }
-  sweepAndTrace(sweep, walkers);
+  tracePaths(sweep, lanes, laneCount, paths);
 }
 
 }  // namespace pelorine
