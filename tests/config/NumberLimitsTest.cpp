@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/FatalCapture.hpp"
+#include "config/UsableRun.hpp"
 #include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
@@ -26,6 +27,11 @@ namespace {
 using testing::runPelorin;
 using testing::TempDir;
 using testing::writeFile;
+using usable_run::kExplicit;
+using usable_run::kParametersMode;
+using usable_run::runArguments;
+using usable_run::with;
+using usable_run::writeUsableFiles;
 
 const std::string kRange = "; scoring needs finite numbers from -1e100 to 1e100, beyond which its sums overflow.\n";
 
@@ -47,21 +53,7 @@ TEST(ScoreNumberLimitTest, NaNInfinitiesAndLargerNumbersAreRefused) {
 
 constexpr const char* kSequences = ">s1\nACGTACGT\n>s2\nACGACGT\n";
 constexpr const char* kAlignment = ">s1\nACGTACGT\n>s2\nACG-ACGT\n";
-constexpr const char* kParameters =
-    "HGapOpeningPenalty=-200 HGapExtensionPenalty=-20 VGapOpeningPenalty=-150 VGapExtensionPenalty=-10 "
-    "TerminalGapOpeningPenalty=0 TerminalGapExtensionPenalty=0\n";
-constexpr const char* kMatrix = "90\t-110\t-30\t-120\t0\n-110\t100\t-125\t-30\t0\n-30\t-125\t100\t-110\t0\n"
-                                "-120\t-30\t-110\t90\t0\n0\t0\t0\t0\t0\n";
 constexpr const char* kOldOutput = ">old\nAC\n";
-
-const std::vector<std::string> kExplicit = {"-q", "-200", "-w", "-20", "-e", "-150", "-r", "-10", "-f", "375",
-                                            "-c", "0.05"};
-const std::vector<std::string> kParametersMode = {"-p", "params.txt", "-m", "matrix.txt"};
-
-std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more) {
-  words.insert(words.end(), more.begin(), more.end());
-  return words;
-}
 
 struct LimitCase {
   const char* label;
@@ -83,16 +75,12 @@ class NumberLimitRunTest : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(NumberLimitRunTest, RefusedWithOneLineAndNoOutput) {
   const LimitCase& c = GetParam();
   TempDir dir;
-  writeFile(dir.file("in.fa"), kSequences);
-  writeFile(dir.file("aln.fa"), kAlignment);
-  writeFile(dir.file("params.txt"), kParameters);
-  writeFile(dir.file("matrix.txt"), kMatrix);
+  writeUsableFiles(dir, kSequences, kAlignment);
   writeFile(dir.file("out.fa"), kOldOutput);
   for (const auto& [name, content] : c.files) writeFile(dir.file(name), content);
   const std::set<std::string> before = entriesOf(dir.path());
 
-  const testing::ProgramResult result =
-      runPelorin(with({"-i", "in.fa", "-a", "aln.fa", "-o", "out.fa"}, c.options), dir.path());
+  const testing::ProgramResult result = runPelorin(runArguments(c.options), dir.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError, c.standardError);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/UsableRun.hpp"
 #include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
@@ -17,21 +18,16 @@ using namespace std::string_literals;
 using testing::runPelorin;
 using testing::TempDir;
 using testing::writeFile;
+using usable_run::kExplicit;
+using usable_run::kParametersMode;
+using usable_run::runArguments;
+using usable_run::writeUsableFiles;
 
 constexpr const char* kNucleotidesOnly =
     "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
     "and N) only.\n";
 constexpr const char* kSequences = ">s1\nACGT\n>s2\nAGT\n";
 constexpr const char* kAlignment = ">s1\nACGT\n>s2\nA-GT\n";
-constexpr const char* kParameters =
-    "HGapOpeningPenalty=-200 HGapExtensionPenalty=-20 VGapOpeningPenalty=-150 VGapExtensionPenalty=-10 "
-    "TerminalGapOpeningPenalty=0 TerminalGapExtensionPenalty=0\n";
-constexpr const char* kMatrix = "90\t-110\t-30\t-120\t0\n-110\t100\t-125\t-30\t0\n-30\t-125\t100\t-110\t0\n"
-                                "-120\t-30\t-110\t90\t0\n0\t0\t0\t0\t0\n";
-
-const std::vector<std::string> kExplicit = {"-q", "-200", "-w", "-20", "-e", "-150", "-r", "-10", "-f", "375",
-                                            "-c", "0.05"};
-const std::vector<std::string> kParametersMode = {"-p", "params.txt", "-m", "matrix.txt"};
 const std::vector<std::string> kEstimation = {};
 
 struct RefusalCase {
@@ -50,15 +46,10 @@ TEST_P(RefusalsTest, EndsWithOneLineAndNoOutputFile) {
   const RefusalCase& c = GetParam();
   TempDir dir;
   // Every case starts from usable files and spoils one of them.
-  writeFile(dir.file("in.fa"), kSequences);
-  writeFile(dir.file("aln.fa"), kAlignment);
-  writeFile(dir.file("params.txt"), kParameters);
-  writeFile(dir.file("matrix.txt"), kMatrix);
+  writeUsableFiles(dir, kSequences, kAlignment);
   for (const auto& [name, content] : c.files) writeFile(dir.file(name), content);
 
-  std::vector<std::string> arguments = {"-i", "in.fa", "-a", "aln.fa", "-o", "out.fa"};
-  arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
-  const testing::ProgramResult result = runPelorin(arguments, dir.path());
+  const testing::ProgramResult result = runPelorin(runArguments(c.mode), dir.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardOutput, c.standardOutput);
   EXPECT_EQ(result.standardError, c.standardError);

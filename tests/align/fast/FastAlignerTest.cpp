@@ -118,6 +118,25 @@ class RandomCases {
   std::mt19937 engine_;
 };
 
+// One random aligner and sequence per lane, drawn lane by lane, each sequence
+// longer than minLength by one to spread.
+struct RandomLanes {
+  RandomLanes(RandomCases& random, const WeightMatrix& S, int count, int minLength, int spread) {
+    for (int k = 0; k < count; ++k) {
+      aligners.push_back(random.aligner(S));
+      codes.push_back(random.codes(minLength + 1 + random.below(spread)));
+    }
+    for (int k = 0; k < count; ++k)
+      inputs.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
+  }
+  RandomLanes(const RandomLanes&) = delete;  // inputs point into aligners and codes
+  RandomLanes& operator=(const RandomLanes&) = delete;
+
+  std::vector<FNW> aligners;
+  std::vector<std::vector<std::int32_t>> codes;
+  std::vector<LaneInput> inputs;
+};
+
 Profile profileOfCodes(const std::vector<std::int32_t>& codes, int k) {
   Profile Q;
   for (std::int32_t code : codes) {
@@ -164,20 +183,12 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
     PairScoreTable table;
     table.build(P, S);
     const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
-    std::vector<FNW> aligners;
-    std::vector<std::vector<std::int32_t>> codes;
-    std::vector<LaneInput> lanes;
+    RandomLanes lanes(random, S, laneCount, GetParam().minLength, 90);
+    const auto fast = aligner.fillExpanded(table, lanes.inputs.data(), laneCount);
     for (int k = 0; k < laneCount; ++k) {
-      aligners.push_back(random.aligner(S));
-      codes.push_back(random.codes(GetParam().minLength + 1 + random.below(90)));
-    }
-    for (int k = 0; k < laneCount; ++k)
-      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
-    const auto fast = aligner.fillExpanded(table, lanes.data(), laneCount);
-    for (int k = 0; k < laneCount; ++k) {
-      const Profile Q = profileOfCodes(codes[k], k);
+      const Profile Q = profileOfCodes(lanes.codes[k], k);
       FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
-      const double end = aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
+      const double end = lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
                                                        reference.DV, reference.DH, S);
       ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
       ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
@@ -223,20 +234,12 @@ TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
     PairScoreTable table;
     table.build(P, S);
     const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
-    std::vector<FNW> aligners;
-    std::vector<std::vector<std::int32_t>> codes;
-    std::vector<LaneInput> lanes;
+    RandomLanes lanes(random, S, laneCount, GetParam().minLength, 70);
+    const auto fast = aligner.fillScores(table, lanes.inputs.data(), laneCount);
     for (int k = 0; k < laneCount; ++k) {
-      aligners.push_back(random.aligner(S));
-      codes.push_back(random.codes(GetParam().minLength + 1 + random.below(70)));
-    }
-    for (int k = 0; k < laneCount; ++k)
-      lanes.push_back({&aligners[k], codes[k].data(), static_cast<int>(codes[k].size())});
-    const auto fast = aligner.fillScores(table, lanes.data(), laneCount);
-    for (int k = 0; k < laneCount; ++k) {
-      const Profile Q = profileOfCodes(codes[k], k);
+      const Profile Q = profileOfCodes(lanes.codes[k], k);
       FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
-      aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM, reference.DV,
+      lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM, reference.DV,
                                     reference.DH, S);
       ASSERT_TRUE(sameTable(fast[k].M, reference.M)) << "M, round " << round << " lane " << k;
       ASSERT_TRUE(sameTable(fast[k].V, reference.V)) << "V, round " << round << " lane " << k;
