@@ -28,17 +28,18 @@ bool RunInputs::sameAs(const RunInputs& other) const {
   return taken && other.taken && sequencesText == other.sequencesText && alignmentText == other.alignmentText;
 }
 
-void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose) {
+std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
+                                         const std::string& startingAlignmentFile, int iterationLimit,
+                                         bool verbose, RunContext& context, bool save) {
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
   readAlignmentFile(startingAlignmentFile, previousAlignment, startingAlphabet);
-  if (iterationLimit <= 0) return;
+  if (iterationLimit <= 0) return {};
 
   // A stream written after every run would hold every run's records one after the
   // other; it gets the last result once, after the loop.
-  const bool saveAtEnd = outputIsStream(outputFile);
+  const bool saveAtEnd = save && outputIsStream(outputFile);
   std::string lastText;
   // A run depends on nothing but the bytes of the two files it reads. When the
   // second run would read what the first read (the output is not the starting
@@ -55,12 +56,14 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
     }
     if (verbose) std::cout << "\n\t\t         ITERATION: " << i << "\n\t\t         ============" << std::endl;
     PelorineInitializer configuration(inputFile, outputFile, startingAlignmentFile, verbose);
-    run(configuration, saveAtEnd ? &lastText : nullptr);
+    run(configuration, context, saveAtEnd || !save ? &lastText : nullptr);
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;
   }
-  if (saveAtEnd) saveAlignment(outputFile, lastText);
+  if (saveAtEnd) saveAlignment(outputFile, lastText, context);
+  // A second run left out would have given the first run's sequences again.
+  return currentAlignment;
 }
 
 }  // namespace pelorine

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunContext.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {
@@ -26,11 +27,13 @@ struct RunInputs {
   bool sameAs(const RunInputs& other) const;
 };
 
-// Runs until two successive alignments agree or the limit is reached. The output
-// file is written by every run, or once at the end when it is a stream. A second
-// run that would read exactly what the first read, without verbose, is not run:
-// it would repeat the first and end the loop.
-void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose);
+// Runs until two successive alignments agree or the limit is reached, and gives the
+// sequences of the last run (none when the limit is below 1). The output file is
+// written by every run, or once at the end when it is a stream; never when save is
+// false. A second run that would read exactly what the first read, without verbose,
+// is not run: it would repeat the first and end the loop.
+std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
+                                         const std::string& startingAlignmentFile, int iterationLimit,
+                                         bool verbose, RunContext& context, bool save = true);
 
 }  // namespace pelorine

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunContext.hpp"
 #include "config/PelorineInitializer.hpp"
 
 namespace pelorine {
@@ -16,7 +17,7 @@ inline const std::string kStandardOutputName = "-";
 
 // Runs the configuration. The alignment is saved at its step, or, when keptText is
 // given, left there for the caller to save once at the end.
-void run(PelorineInitializer& configuration, std::string* keptText = nullptr);
+void run(PelorineInitializer& configuration, RunContext& context, std::string* keptText = nullptr);
 
 // Writes each record's own residues, in order, over the letters of its aligned text:
 // the aligner spells a residue by its code, which every ambiguity letter shares
@@ -26,9 +27,9 @@ void restoreResidueLetters(std::vector<FSequence>& sequences);
 // Deletes every column that is '-' in all aligned texts (they share one length).
 void removeGapColumns(std::vector<FSequence>& sequences);
 
-// Writes the alignment text to outputFile ("-": standard output). A failure is
-// reported on standard error and ends the run with status 1.
-void saveAlignment(const std::string& outputFile, const std::string& text);
+// Writes the alignment text to outputFile ("-": the context's alignment output). A
+// failure is reported on standard error and ends the run with status 1.
+void saveAlignment(const std::string& outputFile, const std::string& text, const RunContext& context);
 
 // True when outputFile is written into as a stream, not replaced as a file:
 // standard output ("-"), a device or pipe, or the file that standard output or
@@ -51,6 +52,8 @@ class AlignmentOnStandardOutput {
   ~AlignmentOnStandardOutput();
 
   bool active() const { return saved_ != nullptr; }
+  // The standard output the alignment goes to while active; null otherwise.
+  std::streambuf* alignmentOutput() const { return saved_; }
 
  private:
   std::streambuf* saved_ = nullptr;

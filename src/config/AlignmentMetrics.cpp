@@ -50,7 +50,7 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
   InputText input(alignmentFile, "starting alignment file");
   if (!input.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
-    throw FatalError(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
+    throw FileError(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
   }
   std::istream& in = input.stream();
 

@@ -40,7 +40,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   // The bytes the FASTA readers get from the same file, carriage returns included
   // for removal below, so the rows match theirs.
   InputText input(alignmentFile, "alignment file");
-  if (!input.opened()) throw FatalError(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
+  if (!input.opened()) throw FileError(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
   std::istream& in = input.stream();
 
   std::vector<std::string> rows;

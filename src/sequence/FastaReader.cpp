@@ -44,7 +44,7 @@ void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence
   // Every byte as it is in the file (a directory does not open), carriage returns
   // included for the line rule below to remove.
   InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file");
-  if (!input.opened()) throw FatalError(openFailureMessage(role, path), Stream::Err);
+  if (!input.opened()) throw FileError(openFailureMessage(role, path), Stream::Err);
   std::istream& in = input.stream();
 
   std::string nameLine;

@@ -24,4 +24,11 @@ class FatalError : public std::runtime_error {
   Stream stream_;
 };
 
+// A file that cannot be opened or read, as opposed to one whose content is refused:
+// a caller of the library tells the two apart by this type.
+class FileError : public FatalError {
+ public:
+  using FatalError::FatalError;
+};
+
 }  // namespace pelorine
