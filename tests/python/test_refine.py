@@ -243,11 +243,13 @@ def test_two_threads_at_once_give_the_sequential_results():
     and mode, give what they give one after the other; and they do overlap, since
     the interpreter lock is released while the engine runs."""
     sequences, start = example()
+    # Other records on each thread, so that a run reading the other's would show.
     calls = [
-        {"threads": 1},
-        {"threads": 3, "penalties": DEFAULT_PENALTIES},
+        ((sequences, start), {"threads": 2}),
+        ((sequences[::-1], start[::-1]), {"threads": 3, "penalties": DEFAULT_PENALTIES}),
     ]
-    sequential = [pelorine.refine(sequences, start, **keywords) for keywords in calls]
+    sequential = [pelorine.refine(*records, **keywords) for records, keywords in calls]
+    assert sequential[0] != sequential[1]
     for _ in range(3):
         results = [None, None]
         spans = [None, None]
@@ -256,14 +258,18 @@ def test_two_threads_at_once_give_the_sequential_results():
         def work(k):
             barrier.wait()
             began = time.perf_counter()
-            results[k] = pelorine.refine(sequences, start, **calls[k])
+            records, keywords = calls[k]
+            results[k] = pelorine.refine(*records, **keywords)
             spans[k] = (began, time.perf_counter())
 
-        workers = [threading.Thread(target=work, args=(k,)) for k in range(2)]
+        # Daemon threads, so that two runs stuck on each other fail the test instead
+        # of holding the interpreter.
+        workers = [threading.Thread(target=work, args=(k,), daemon=True) for k in range(2)]
         for worker in workers:
             worker.start()
         for worker in workers:
-            worker.join()
+            worker.join(timeout=120)
+        assert not any(worker.is_alive() for worker in workers)
         assert results == sequential
         assert max(span[0] for span in spans) < min(span[1] for span in spans)
 
