@@ -274,6 +274,18 @@ def test_two_threads_at_once_give_the_sequential_results():
         assert max(span[0] for span in spans) < min(span[1] for span in spans)
 
 
+def test_threads_are_for_the_call_only():
+    """The OpenMP setting of the calling thread is as it was after a call that set
+    its own thread count."""
+    import ctypes
+
+    openmp = ctypes.CDLL("libgomp.so.1")
+    openmp.omp_set_num_threads(5)
+    sequences, start = example()
+    pelorine.refine(sequences, start, threads=2, iterations=1)
+    assert openmp.omp_get_max_threads() == 5
+
+
 def test_version_is_the_program_version():
     printed = subprocess.run([PELORIN, "--version"], capture_output=True, text=True, check=True).stdout
     assert printed == f"Pelorin {pelorine.__version__}\n"
