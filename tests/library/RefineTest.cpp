@@ -65,7 +65,9 @@ TEST(RefineTest, TwoCallsAtOnceGiveTheSequentialResults) {
     std::vector<std::string> together(calls.size());
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < calls.size(); ++k) {
-      threads.emplace_back([&, k] { together[k] = fasta(refine(calls[k].sequences, calls[k].start, calls[k].options)); });
+      threads.emplace_back([&, k] {
+        together[k] = fasta(refine(calls[k].sequences, calls[k].start, calls[k].options));
+      });
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(together, sequential) << "round " << round;
@@ -103,7 +105,8 @@ TEST(RefineTest, EachErrorHasItsKind) {
   const std::vector<Case> cases = {
       {{}, {}, RefineError::Kind::Input,
        "Error: alignment file <start> holds no FASTA record: no line starts with '>' or ';'.\n"},
-      {call.start, missingFile, RefineError::Kind::File, "Error: Cannot open Parameters file: /nonexistent/params.txt\n"},
+      {call.start, missingFile, RefineError::Kind::File,
+       "Error: Cannot open Parameters file: /nonexistent/params.txt\n"},
       {call.start, polish, RefineError::Kind::Unsupported, "Error: polishing is not available in this build.\n"},
   };
   for (const Case& c : cases) {
