@@ -2,6 +2,10 @@
 
 #include <omp.h>
 
+#if !defined(_WIN32)
+#include <locale.h>
+#endif
+
 #include <new>
 
 #include "app/Help.hpp"
@@ -66,6 +70,35 @@ class ThreadsForThisCall {
   bool set_;
 };
 
+// The numbers of the parameters and matrix files as Pelorin reads them: the C
+// library converts them by the numeric locale, which a host process may have set
+// to one with a decimal comma. The calling thread reads in the "C" locale for the
+// call, whatever the process's is.
+class ClassicNumbersForThisCall {
+ public:
+  ClassicNumbersForThisCall() {
+#if !defined(_WIN32)
+    classic_ = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (classic_ != static_cast<locale_t>(0)) previous_ = uselocale(classic_);
+#endif
+  }
+  ~ClassicNumbersForThisCall() {
+#if !defined(_WIN32)
+    if (classic_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(classic_);
+#endif
+  }
+  ClassicNumbersForThisCall(const ClassicNumbersForThisCall&) = delete;
+  ClassicNumbersForThisCall& operator=(const ClassicNumbersForThisCall&) = delete;
+
+ private:
+#if !defined(_WIN32)
+  locale_t classic_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+#endif
+};
+
 // Pelorin's three modes, chosen by its rule, on the inputs the context provides.
 std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& context) {
   std::string unsaved;
@@ -117,6 +150,7 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
   context.inputs.provide(kSequencesName, formatRecords(sequences));
   context.inputs.provide(kStartName, formatRecords(start));
   const ThreadsForThisCall threads(options.threads);
+  const ClassicNumbersForThisCall numbers;
 
   RefineResult result;
   try {
