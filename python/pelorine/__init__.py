@@ -92,7 +92,10 @@ def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, 
         of PENALTY_NAMES or a sequence in that order (-q -w -e -r -f -c).
     parameters, matrices: a parameters file, and a substitution-matrix file for both
         matrices or a pair (motif matrix, aligning matrix), as Pelorin's -p, -m, -l.
-    iterations: the most runs of the estimation mode (Pelorin's -t).
+    iterations: the most runs of the estimation mode (Pelorin's -t). The start is
+        not rewritten between runs (as with a Pelorin output file other than the
+        starting alignment), so a second run would repeat the first: one run
+        gives the result.
     threads: the engine's threads for this call (None: OMP_NUM_THREADS or the
         processor count); the result is the same for any number.
     polish: the polishing stage after the refinement.
@@ -106,8 +109,8 @@ def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, 
     order, exactly as Pelorin writes them for the same records and options.
 
     Raises ValueError for input or options Pelorin refuses and OSError for a file
-    that cannot be opened or read, with Pelorin's message text; in it the two
-    lists are named "<sequences>" and "<start>". TypeError for arguments of the
+    that cannot be opened or read, with Pelorin's message text (its line end
+    included); in it the two lists are named "<sequences>" and "<start>". TypeError for arguments of the
     wrong kind; NotImplementedError for what this build cannot do. The
     interpreter lock is released while the engine runs, so calls on several
     threads run at once.
