@@ -24,4 +24,11 @@ class FatalError : public std::runtime_error {
   Stream stream_;
 };
 
+// A file that could not be opened. A check that reads a file ahead of the reader
+// that reports it tells this refusal from the others by its type.
+class FileNotOpened : public FatalError {
+ public:
+  using FatalError::FatalError;
+};
+
 }  // namespace pelorine
