@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   } catch (const pelorine::FatalError& error) {
     std::cout.flush();
     std::ostream& stream = error.stream() == pelorine::Stream::Out ? std::cout : std::cerr;
-    stream << error.what();
+    // The whole text: a NUL byte cited from an input file must not cut it short.
+    stream.write(error.message().data(), static_cast<std::streamsize>(error.message().size()));
     stream.flush();
     return 1;
   } catch (const std::out_of_range& error) {

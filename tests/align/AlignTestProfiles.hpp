@@ -13,7 +13,7 @@
 #include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 // One Column per alignment position, one Site per residue shown, supported by the
 // rows that show it; a position of gaps only gives an empty Column.
@@ -86,4 +86,4 @@ inline bool sameProfile(const Profile& a, const Profile& b) {
   return true;
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -16,8 +16,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 // Sequences of 8, 4 and 2 residues: weights 1, 0.5 and 0.25.
 constexpr const char* kSequences = ">long\nACGTACGT\n>half\nACGT\n>quarter\nAC\n";
@@ -136,9 +136,9 @@ TEST(StartingAlignmentOpenFailureTest, FollowsTheBannerInOneMergedStream) {
       const int status = std::system(command.c_str());
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), 1);
-      EXPECT_EQ(testing::readFile(dir.file("merged")),
+      EXPECT_EQ(test::readFile(dir.file("merged")),
                 banner + " Unable to open Alignment file: " + alignment + " for reading.");
-      EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+      EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
     }
   }
 }

@@ -73,22 +73,22 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   assignLengthWeights(sequences);
   // Integer matrix entries and penalties, so that ties are common; the four inner
   // penalties scaled by each sequence's weight as the configuration scales them.
-  const WeightMatrix S = testing::simpleMatrix(4, -2, data.alphabet_.size());
-  const WeightMatrix other = testing::simpleMatrix(3, -2, data.alphabet_.size());
+  const WeightMatrix S = test::simpleMatrix(4, -2, data.alphabet_.size());
+  const WeightMatrix other = test::simpleMatrix(3, -2, data.alphabet_.size());
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const double w = 1.0 / sequences[k].weight;
     const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
     aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
-    sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
+    sequenceProfiles.push_back(test::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
   }
   RunResult result;
-  result.profile = testing::profileFromRows(data.rows_, data.alphabet_);
+  result.profile = test::profileFromRows(data.rows_, data.alphabet_);
   const int previous = omp_get_max_threads();
   omp_set_num_threads(threads);
   {
-    testing::CoutCapture capture;
+    test::CoutCapture capture;
     const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory};
     if (byCodes)
       alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
@@ -129,7 +129,7 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnSeveralThreadCounts) {
       const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices, byCodes);
       const std::string how = std::to_string(threads) + " threads" + (byCodes ? ", by codes" : "");
       EXPECT_EQ(fast.texts, reference.texts) << how;
-      EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile)) << how;
+      EXPECT_TRUE(test::sameProfile(fast.profile, reference.profile)) << how;
       EXPECT_EQ(fast.stepNumber, reference.stepNumber) << how;
       if (threads == 1) {
         EXPECT_EQ(fast.output, reference.output) << how;
@@ -163,7 +163,7 @@ TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
   };
   for (const Case& c : cases) {
     const std::string& alphabet = c.matrixSize > 5 ? proteinAlphabet : dnaAlphabet;
-    EXPECT_EQ(fastEngineTakes(c.codes, testing::simpleMatrix(4, -2, c.matrixSize), alphabet), c.taken)
+    EXPECT_EQ(fastEngineTakes(c.codes, test::simpleMatrix(4, -2, c.matrixSize), alphabet), c.taken)
         << c.matrixSize << " codes";
   }
 }
@@ -210,10 +210,10 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   std::string residues;
   for (int p = 0; p < kLength; ++p) residues += "ACGT"[random() % 4];
   std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
-  const std::vector<Profile> sequenceProfiles{testing::sequenceProfile(residues, 0)};
-  Profile mainProfile = testing::profileFromRows({residues});
+  const std::vector<Profile> sequenceProfiles{test::sequenceProfile(residues, 0)};
+  Profile mainProfile = test::profileFromRows({residues});
   const ThreadCount restore;
   omp_set_num_threads(4);
   const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
