@@ -19,7 +19,7 @@
 
 #include "align/driver/AlignmentPass.hpp"
 #include "align/driver/Progress.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/FineTuningPass.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "align/driver/PassState.hpp"

@@ -12,7 +12,7 @@
 
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/PairScoreTable.hpp"
 #include "sequence/Alphabet.hpp"
@@ -60,7 +60,7 @@ struct DataSet {
   std::vector<std::string> rows_;
 };
 
-// matrices 2: every second sequence scores with a matrix of its own, so that the lean
+// matrices 2: every second sequence scores with a matrix of its own, so that the fast
 // engine keeps two tables of row constants and ends its sweeps where the matrix changes.
 // byCodes: through alignSequencesByResidueCodes, which builds no one-sequence profile
 // for the fast engine. machineMemory: the memory the run is checked against (0: the

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AlignTestProfiles.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/FineTuningPass.hpp"
 #include "align/driver/Progress.hpp"
 #include "align/driver/SequenceInput.hpp"

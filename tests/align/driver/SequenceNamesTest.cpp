@@ -11,7 +11,7 @@
 
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "sequence/FatalError.hpp"
 
