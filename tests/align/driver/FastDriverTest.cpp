@@ -6,7 +6,6 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "align/fast/PairScoreTable.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "support/RelatedSequences.hpp"
 
 namespace pelorine {
 namespace {
@@ -35,25 +35,10 @@ struct RunResult {
 struct DataSet {
   DataSet(std::uint32_t seed, int count, int length, bool protein = false)
       : alphabet_(protein ? proteinAlphabet : dnaAlphabet) {
-    const std::string letters = protein ? "ARNDCQEGHILKMFPSTWYV" : "ACGT";
-    const int letterCount = static_cast<int>(letters.size());
-    std::mt19937 random(seed);
-    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
-    std::string ancestor;
-    for (int p = 0; p < length; ++p) ancestor += letters[below(letterCount)];
-    std::size_t longest = 0;
-    for (int k = 0; k < count; ++k) {
-      std::string residues;
-      for (char c : ancestor) {
-        const int event = below(40);
-        if (event == 0) continue;                      // deletion
-        if (event == 1) residues += letters[below(letterCount)];  // insertion before
-        residues += event < 5 ? letters[below(letterCount)] : c;  // substitution
-      }
-      residues_.push_back(residues);
-      longest = std::max(longest, residues.size());
-    }
-    for (const std::string& r : residues_) rows_.push_back(r + std::string(longest - r.size(), '-'));
+    test::SequenceFamily family(seed, protein ? "ARNDCQEGHILKMFPSTWYV" : "ACGT");
+    const std::string ancestor = family.ancestor(length);
+    for (int k = 0; k < count; ++k) residues_.push_back(family.descendant(ancestor, {40, 1, 1, 3}));
+    rows_ = test::paddedRows(residues_);
   }
   std::string alphabet_;
   std::vector<std::string> residues_;
@@ -206,9 +191,7 @@ TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
 // covers what the sweep then holds.
 TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   constexpr int kLength = 1200;  // 1.44 M cells: shared out, in groups 300 wide
-  std::mt19937 random(31);
-  std::string residues;
-  for (int p = 0; p < kLength; ++p) residues += "ACGT"[random() % 4];
+  const std::string residues = test::SequenceFamily(31).ancestor(kLength);
   std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
   const WeightMatrix S = test::simpleMatrix(4, -2);
   const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};

@@ -6,7 +6,6 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "align/driver/SequenceInput.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "sequence/Alphabet.hpp"
+#include "support/RelatedSequences.hpp"
 
 namespace pelorine {
 namespace {
@@ -48,22 +48,18 @@ struct Pass {
 class RoundData {
  public:
   explicit RoundData(const RoundCase& c) : matrix_(test::simpleMatrix(6, -2)) {
-    std::mt19937 random(c.seed);
-    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
-    std::string ancestor;
-    for (int p = 0; p < c.length; ++p) ancestor += "ACGT"[below(4)];
+    test::SequenceFamily family(c.seed);
+    const std::string ancestor = family.ancestor(c.length);
     std::vector<std::string> rows;
     std::vector<std::string> mutated;
     for (int k = 0; k < c.count; ++k) {
-      std::string row = ancestor;
-      for (char& residue : row)
-        if (below(10) == 0) residue = "ACGT"[below(4)];
+      const std::string row = family.descendant(ancestor, {10, 0, 0, 1});
       rows.push_back(row);
       std::string residues = row;
       if (c.changers.count(k) != 0) {
-        const int at = 1 + below(c.length - 2);
+        const int at = 1 + family.below(c.length - 2);
         if (k % 2 == 0)
-          residues.insert(residues.begin() + at, "ACGT"[below(4)]);
+          residues.insert(residues.begin() + at, family.letter());
         else
           residues[static_cast<std::size_t>(at)] = "ACGT"[(std::string("ACGT").find(residues[at]) + 1) % 4];
       }
@@ -163,28 +159,14 @@ INSTANTIATE_TEST_SUITE_P(Changers, FineTuningRounds,
 // Related sequences with short insertions and deletions against a rough start:
 // most folds change the profile in the first pass, few in the second.
 TEST(FineTuningRounds, RandomPassesEqualTheReference) {
-  std::mt19937 random(2024);
-  auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
+  test::SequenceFamily family(2024);
   const WeightMatrix S = test::simpleMatrix(4, -2);
   for (int round = 0; round < 4; ++round) {
-    const int count = 5 + below(12);
-    std::string ancestor;
-    for (int p = 0, length = 40 + below(90); p < length; ++p) ancestor += "ACGT"[below(4)];
+    const int count = 5 + family.below(12);
+    const std::string ancestor = family.ancestor(40 + family.below(90));
     std::vector<std::string> residues;
-    std::size_t longest = 0;
-    for (int k = 0; k < count; ++k) {
-      std::string r;
-      for (char c : ancestor) {
-        const int event = below(30);
-        if (event == 0) continue;
-        if (event == 1) r += "ACGT"[below(4)];
-        r += event < 4 ? "ACGT"[below(4)] : c;
-      }
-      residues.push_back(r);
-      longest = std::max(longest, r.size());
-    }
-    std::vector<std::string> rows;
-    for (const std::string& r : residues) rows.push_back(r + std::string(longest - r.size(), '-'));
+    for (int k = 0; k < count; ++k) residues.push_back(family.descendant(ancestor, {30, 1, 1, 2}));
+    const std::vector<std::string> rows = test::paddedRows(residues);
     std::vector<FSequence> sequences;
     std::vector<Profile> profiles;
     std::vector<FNW> aligners;
