@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ThreadsBeyondInt", with(kRun, {"--threads", "4294967297"}), "", "",
                 kThreadsNeeded + "\"4294967297\" is not one.\n", 1},
         RunCase{"ThreadsLast", with(kRun, {"--threads"}), "", "", kThreadsNeeded + "none follows it.\n", 1},
-        // Short options keep their specified behaviour, the warning aside.
+        // Short options keep their meaning, the warning aside.
         RunCase{"IterationsNotANumber", with(kRun, {"-t", "none"}), "", "",
                 "Warning: option -t: \"none\" is not a number; it counts as 0.\n", 0},
         RunCase{"ThreadsThenNoInput", {"--threads", "2"}, "", "", kNoInput, 1}),
@@ -216,7 +216,7 @@ TEST(CommandLineRunTest, ThreadsGiveTheSameAlignment) {
 }
 
 // A number that is not one as a whole keeps what strtod reads: -c 0,05 runs as -c 0.
-TEST(CommandLineRunTest, NumberWarningThenTheRunAsSpecified) {
+TEST(CommandLineRunTest, NumberWarningThenTheRunWithWhatWasRead) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
