@@ -159,11 +159,7 @@ int main(int argc, char** argv) {
   try {
     return pelorine::inspect(arguments);
   } catch (const pelorine::FatalError& error) {
-    std::cout.flush();
-    std::ostream& stream = error.stream() == pelorine::Stream::Out ? std::cout : std::cerr;
-    // The whole text: a NUL byte cited from an input file must not cut it short.
-    stream.write(error.message().data(), static_cast<std::streamsize>(error.message().size()));
-    stream.flush();
+    pelorine::writeFatalError(error);
     return 1;
   } catch (const std::out_of_range& error) {
     // The matrix dumps look letters up with a bounds test.
