@@ -18,7 +18,7 @@ namespace {
 
 std::vector<Record> readRecords(const std::string& path) {
   std::vector<Record> records;
-  const std::string text = testing::readFile(path);
+  const std::string text = test::readFile(path);
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
