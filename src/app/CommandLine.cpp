@@ -251,8 +251,8 @@ void runChosenMode(CommandLineOptions& options, RunContext& context) {
       break;
     }
     case RunMode::Estimation:
-      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                        options.iterationLimit, options.verbose, context);
+      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
+                        options.verbose, context);
       break;
   }
 }

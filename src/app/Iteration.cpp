@@ -29,8 +29,8 @@ bool RunInputs::sameAs(const RunInputs& other) const {
 }
 
 std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                                         const std::string& startingAlignmentFile, int iterationLimit,
-                                         bool verbose, RunContext& context, bool save) {
+                                         const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
+                                         RunContext& context, bool save) {
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used

@@ -33,7 +33,7 @@ struct RunInputs {
 // false. A second run that would read exactly what the first read, without verbose,
 // is not run: it would repeat the first and end the loop.
 std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                                         const std::string& startingAlignmentFile, int iterationLimit,
-                                         bool verbose, RunContext& context, bool save = true);
+                                         const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
+                                         RunContext& context, bool save = true);
 
 }  // namespace pelorine

@@ -100,8 +100,7 @@ void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration, Ru
   if (mismatch.empty()) return;
   context.mismatchWarned = true;
   context.warnings.push_back("Warning: the starting alignment " + configuration.startingAlignmentFile +
-                             " does not match the sequences file " + configuration.inputFile + ": " + mismatch +
-                             ".\n");
+                             " does not match the sequences file " + configuration.inputFile + ": " + mismatch + ".\n");
   if (!context.printWarnings) return;
   std::cout.flush();
   std::cerr << context.warnings.back() << std::flush;

@@ -32,8 +32,8 @@ void checkRecords(const std::vector<Record>& records, const std::string& what) {
   for (std::size_t k = 0; k < records.size(); ++k) {
     const bool inName = records[k].name.find_first_of("\r\n") != std::string::npos;
     if (inName || records[k].text.find_first_of("\r\n") != std::string::npos) {
-      throw inputError("Error: " + what + ", record " + std::to_string(k + 1) + ": its " +
-                       (inName ? "name" : "text") + " holds a line end, which no FASTA record can hold.\n");
+      throw inputError("Error: " + what + ", record " + std::to_string(k + 1) + ": its " + (inName ? "name" : "text") +
+                       " holds a line end, which no FASTA record can hold.\n");
     }
   }
 }
@@ -44,8 +44,8 @@ void checkOptions(const RefineOptions& options) {
                      std::to_string(options.iterations) + " is not one.\n");
   }
   if (options.threads < 0) {
-    throw inputError("Error: threads needs a whole number of threads, at least 1; " +
-                     std::to_string(options.threads) + " is not one.\n");
+    throw inputError("Error: threads needs a whole number of threads, at least 1; " + std::to_string(options.threads) +
+                     " is not one.\n");
   }
   if (options.polish) {
     throw RefineError(RefineError::Kind::Unsupported, "Error: polishing is not available in this build.\n");
@@ -107,15 +107,15 @@ std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& c
     std::string aligning = options.aligningMatrixFile.value_or("");
     if (aligning.empty()) aligning = motif;
     if (motif.empty()) motif = aligning;
-    PelorineInitializer configuration(kSequencesName, kResultName, *options.parametersFile, motif, aligning,
-                                      kStartName, options.verbose);
+    PelorineInitializer configuration(kSequencesName, kResultName, *options.parametersFile, motif, aligning, kStartName,
+                                      options.verbose);
     run(configuration, context, &unsaved);
     return configuration.sequences;
   }
   if (options.penalties) {
     const Penalties& p = *options.penalties;
-    PelorineInitializer configuration(kSequencesName, kResultName, kStartName, options.verbose, p.HGOP, p.HGEP,
-                                      p.VGOP, p.VGEP, p.bonusFactor, p.coefficient);
+    PelorineInitializer configuration(kSequencesName, kResultName, kStartName, options.verbose, p.HGOP, p.HGEP, p.VGOP,
+                                      p.VGEP, p.bonusFactor, p.coefficient);
     run(configuration, context, &unsaved);
     return configuration.sequences;
   }

@@ -65,9 +65,8 @@ TEST(RefineTest, TwoCallsAtOnceGiveTheSequentialResults) {
     std::vector<std::string> together(calls.size());
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < calls.size(); ++k) {
-      threads.emplace_back([&, k] {
-        together[k] = fasta(refine(calls[k].sequences, calls[k].start, calls[k].options));
-      });
+      threads.emplace_back(
+          [&, k] { together[k] = fasta(refine(calls[k].sequences, calls[k].start, calls[k].options)); });
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(together, sequential) << "round " << round;
@@ -103,7 +102,9 @@ TEST(RefineTest, EachErrorHasItsKind) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{}, {}, RefineError::Kind::Input,
+      {{},
+       {},
+       RefineError::Kind::Input,
        "Error: alignment file <start> holds no FASTA record: no line starts with '>' or ';'.\n"},
       {call.start, missingFile, RefineError::Kind::File,
        "Error: Cannot open Parameters file: /nonexistent/params.txt\n"},
