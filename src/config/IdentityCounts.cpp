@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "config/AlignmentMetrics.hpp"
 #include "sequence/Alphabet.hpp"
@@ -49,6 +51,46 @@ struct PairTerms {
   double shorter;
   double mean;
   double column;
+};
+
+// The per-pair percentages, each as the readable measure computes it.
+double shorterTerm(std::int32_t identical, std::int32_t shorter) {
+  return static_cast<double>(identical) / static_cast<double>(shorter) * 100;
+}
+double meanTerm(std::int32_t identical, std::int32_t lengthSum) {
+  // Single precision on purpose: the mean length is rounded to a float first.
+  const double mean = static_cast<double>(static_cast<float>(lengthSum) * 0.5f);
+  return static_cast<double>(identical) / mean * 100;
+}
+double columnTerm(std::int32_t same, std::int32_t length) {
+  return static_cast<double>(same) / static_cast<double>(length) * 100;
+}
+
+// Short rows give few distinct percentages, which are cheaper looked up than
+// divided out for each of many pairs: every value of the two residue terms, by
+// (shorter length or length sum, identical residues).
+struct TermTables {
+  std::size_t width = 0;  // the longest row's residues + 1; 0: no tables
+  std::vector<double> shorter;
+  std::vector<double> mean;
+
+  TermTables(std::int32_t mostResidues, std::int64_t pairs) {
+    const auto w = static_cast<std::int64_t>(mostResidues) + 1;
+    if (3 * w * w > pairs / 4) return;
+    width = static_cast<std::size_t>(w);
+    shorter.resize(width * width);
+    mean.resize(2 * width * width);
+
+    for (std::int32_t identical = 0; identical < w; ++identical) {
+      for (std::int32_t length = 0; length < w; ++length) {
+        shorter[static_cast<std::size_t>(length) * width + static_cast<std::size_t>(identical)] =
+            shorterTerm(identical, length);
+      }
+      for (std::int32_t sum = 0; sum < 2 * w; ++sum) {
+        mean[static_cast<std::size_t>(sum) * width + static_cast<std::size_t>(identical)] = meanTerm(identical, sum);
+      }
+    }
+  }
 };
 
 }  // namespace
@@ -109,76 +151,167 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
   const auto N = static_cast<std::int64_t>(n);
   const std::int64_t allPairs = pairsBefore(N - 1, N);
   const std::int64_t work = allPairs * static_cast<std::int64_t>(packed.stride);
+  // Member 0 adds up every pair, which costs about what comparing two 32-byte
+  // chunks does: more members than keep it busy would only wait for it.
+  const std::int64_t busy = std::max<std::int64_t>(1, static_cast<std::int64_t>(packed.stride / 64));
+  const std::int64_t worth = work / std::max<std::int64_t>(1, sharing.bytesPerMember);
   const int members =
-      team.run ? static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(team.size, work / std::max<std::int64_t>(1, sharing.bytesPerMember))))
+      team.run ? static_cast<int>(std::max<std::int64_t>(
+                     1, std::min({static_cast<std::int64_t>(team.size), worth, 1 + busy * sharing.membersPerChunkPair})))
                : 1;
 
-  // Windows of whole first rows; the last row has no later one.
-  std::vector<std::size_t> windowStarts{0};
-  while (windowStarts.back() + 1 < n) {
-    std::size_t end = windowStarts.back();
-    std::int64_t pairs = 0;
-    do {
-      pairs += N - 1 - static_cast<std::int64_t>(end);
-      ++end;
-    } while (end + 1 < n && pairs + (N - 1 - static_cast<std::int64_t>(end)) <= sharing.pairsPerWindow);
-    windowStarts.push_back(end);
-  }
-  const std::size_t windows = windowStarts.size() - 1;
+  // Row a's terms go to the ring at pairsBefore(a), modulo its size, once the rows
+  // before have been added up far enough to free the places. Member 0 adds up the
+  // rows in order as they are ready and counts rows while the next is not, so a
+  // member that falls behind holds up only the sums, never the others' counting.
+  // The row being added next always fits: its own pairs are fewer than the ring.
+  const std::int64_t ringSize = std::max<std::int64_t>(sharing.ringPairs, N - 1);
+  const TermTables tables(*std::max_element(residues.begin(), residues.end()), allPairs);
+  // With the tables, the ring carries each pair's counts, a third of its terms'
+  // bytes, and member 0 looks the terms up as it adds them.
+  const bool countsInRing = tables.width > 0;
+  std::vector<PairTerms> ring(countsInRing ? 0 : static_cast<std::size_t>(ringSize));
+  std::vector<PairCounts> countRing(countsInRing ? static_cast<std::size_t>(ringSize) : 0);
+  const std::size_t ringLength = static_cast<std::size_t>(ringSize);
+  std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[n]);
+  for (std::size_t a = 0; a < n; ++a) ready[a].store(false, std::memory_order_relaxed);
+  std::atomic<std::int64_t> pairsAdded{0};
+  std::atomic<std::size_t> nextRow{0};
+  const std::size_t lastFirstRow = n - 1;  // the last row has no later one
+
+  std::vector<std::vector<PairCounts>> memberCounts(static_cast<std::size_t>(members), std::vector<PairCounts>(n));
+  std::vector<std::vector<double>> memberColumnTerms(static_cast<std::size_t>(members));
 
   // The three sums in pair order, as the readable measure adds them.
   double shorterSum = 0;
   double meanSum = 0;
   double columnSum = 0;
-  std::vector<PairTerms> terms[2];
-  std::vector<std::vector<PairCounts>> memberCounts(static_cast<std::size_t>(members), std::vector<PairCounts>(n));
-  std::atomic<std::size_t> nextRow{0};
-
-  // Step w counts window w (when there is one) and adds up window w - 1, whose
-  // terms member 0 sums first before it joins the counting.
-  for (std::size_t w = 0; w <= windows; ++w) {
-    const std::size_t begin = w < windows ? windowStarts[w] : 0;
-    const std::size_t end = w < windows ? windowStarts[w + 1] : 0;
-    std::vector<PairTerms>& current = terms[w % 2];
-    const std::vector<PairTerms>& previous = terms[(w + 1) % 2];
-    if (w < windows) {
-      current.resize(static_cast<std::size_t>(pairsBefore(static_cast<std::int64_t>(end), N) -
-                                              pairsBefore(static_cast<std::int64_t>(begin), N)));
-    }
-    nextRow.store(begin, std::memory_order_relaxed);
-    const auto job = [&](int member) {
-      if (member == 0 && w > 0) {
-        for (const PairTerms& t : previous) {
-          shorterSum += t.shorter;
-          meanSum += t.mean;
-          columnSum += t.column;
+  std::size_t nextToAdd = 0;
+  std::vector<double> addedColumnTerms;  // member 0's, for one row length
+  // Member 0's part: adds up every row that is ready, in order; false when none was.
+  const auto addReadyRows = [&]() {
+    bool added = false;
+    // In locals: sums held in memory would wait on their own stores.
+    double shorter = shorterSum;
+    double mean = meanSum;
+    double column = columnSum;
+    while (nextToAdd < lastFirstRow && ready[nextToAdd].load(std::memory_order_acquire)) {
+      const std::int64_t first = pairsBefore(static_cast<std::int64_t>(nextToAdd), N);
+      const std::int64_t last = first + (N - 1 - static_cast<std::int64_t>(nextToAdd));
+      std::size_t at = static_cast<std::size_t>(first % ringSize);
+      if (countsInRing) {
+        const std::int32_t La = residues[nextToAdd];
+        const std::int32_t E = packed.lengths[nextToAdd];
+        const double* shorterRow = tables.shorter.data();
+        const double* meanRow = tables.mean.data() + static_cast<std::size_t>(La) * tables.width;
+        const bool columnTable = static_cast<std::size_t>(E) < n - nextToAdd - 1;
+        if (columnTable && addedColumnTerms.size() != static_cast<std::size_t>(E) + 1) {
+          addedColumnTerms.resize(static_cast<std::size_t>(E) + 1);
+          for (std::int32_t same = 0; same <= E; ++same) {
+            addedColumnTerms[static_cast<std::size_t>(same)] = columnTerm(same, E);
+          }
         }
-      }
-      PairCounts* rowCounts = memberCounts[static_cast<std::size_t>(member)].data();
-      for (std::size_t a = nextRow.fetch_add(1, std::memory_order_relaxed); a < end;
-           a = nextRow.fetch_add(1, std::memory_order_relaxed)) {
-        count(packed, a, rowCounts);
-        PairTerms* out = current.data() + (pairsBefore(static_cast<std::int64_t>(a), N) -
-                                           pairsBefore(static_cast<std::int64_t>(begin), N));
-        const std::int32_t La = residues[a];
-        const std::int32_t E = packed.lengths[a];
-        for (std::size_t b = a + 1; b < n; ++b) {
+        for (std::size_t b = nextToAdd + 1; b < n; ++b) {
+          const PairCounts c = countRing[at];
           const std::int32_t Lb = residues[b];
-          const std::int32_t shorter = std::min(La, Lb);
-          // Single precision on purpose, as in the readable measure.
-          const double mean = static_cast<double>(static_cast<float>(La + Lb) * 0.5f);
-          const PairCounts c = rowCounts[b - a - 1];
-          out[b - a - 1] = PairTerms{static_cast<double>(c.identical) / static_cast<double>(shorter) * 100,
-                                     static_cast<double>(c.identical) / mean * 100,
-                                     static_cast<double>(c.same) / static_cast<double>(E) * 100};
+          const auto identical = static_cast<std::size_t>(c.identical);
+          shorter += shorterRow[static_cast<std::size_t>(std::min(La, Lb)) * tables.width + identical];
+          mean += meanRow[static_cast<std::size_t>(Lb) * tables.width + identical];
+          column += columnTable ? addedColumnTerms[static_cast<std::size_t>(c.same)] : columnTerm(c.same, E);
+          if (++at == ringLength) at = 0;
+        }
+      } else {
+        for (std::int64_t pair = first; pair < last; ++pair) {
+          const PairTerms& t = ring[at];
+          shorter += t.shorter;
+          mean += t.mean;
+          column += t.column;
+          if (++at == ringLength) at = 0;
         }
       }
-    };
-    if (members > 1 && w < windows) {
-      team.run(members, job);
-    } else {
-      job(0);
+      ++nextToAdd;
+      pairsAdded.store(last, std::memory_order_release);
+      added = true;
     }
+    shorterSum = shorter;
+    meanSum = mean;
+    columnSum = column;
+    return added;
+  };
+
+  const auto countRow = [&](int member, std::size_t a) {
+    std::size_t at = static_cast<std::size_t>(pairsBefore(static_cast<std::int64_t>(a), N) % ringSize);
+    if (countsInRing) {
+      // Straight into the ring, in two pieces where it wraps.
+      const std::size_t pairs = n - a - 1;
+      const std::size_t before = std::min(pairs, ringLength - at);
+      if (before == pairs) {
+        count(packed, a, countRing.data() + at);
+      } else {
+        PairCounts* rowCounts = memberCounts[static_cast<std::size_t>(member)].data();
+        count(packed, a, rowCounts);
+        std::copy(rowCounts, rowCounts + before, countRing.data() + at);
+        std::copy(rowCounts + before, rowCounts + pairs, countRing.data());
+      }
+      ready[a].store(true, std::memory_order_release);
+      return;
+    }
+    PairCounts* rowCounts = memberCounts[static_cast<std::size_t>(member)].data();
+    count(packed, a, rowCounts);
+    const std::int32_t La = residues[a];
+    const std::int32_t E = packed.lengths[a];
+    // The column term has one divisor per first row: a row of many pairs looks
+    // its values up too.
+    std::vector<double>& columns = memberColumnTerms[static_cast<std::size_t>(member)];
+    const bool columnTable = static_cast<std::size_t>(E) < (n - a - 1) / 2;
+    if (columnTable && columns.size() != static_cast<std::size_t>(E) + 1) {
+      columns.resize(static_cast<std::size_t>(E) + 1);
+      for (std::int32_t same = 0; same <= E; ++same) columns[static_cast<std::size_t>(same)] = columnTerm(same, E);
+    }
+    for (std::size_t b = a + 1; b < n; ++b) {
+      const std::int32_t Lb = residues[b];
+      const std::int32_t shorter = std::min(La, Lb);
+      const PairCounts c = rowCounts[b - a - 1];
+      PairTerms& t = ring[at];
+      if (tables.width > 0) {
+        const auto identical = static_cast<std::size_t>(c.identical);
+        t.shorter = tables.shorter[static_cast<std::size_t>(shorter) * tables.width + identical];
+        t.mean = tables.mean[static_cast<std::size_t>(La + Lb) * tables.width + identical];
+      } else {
+        t.shorter = shorterTerm(c.identical, shorter);
+        t.mean = meanTerm(c.identical, La + Lb);
+      }
+      t.column = columnTable ? columns[static_cast<std::size_t>(c.same)] : columnTerm(c.same, E);
+      if (++at == ringLength) at = 0;
+    }
+    ready[a].store(true, std::memory_order_release);
+  };
+
+  // Whether row a's places in the ring are free.
+  const auto fits = [&](std::size_t a) {
+    const std::int64_t end = pairsBefore(static_cast<std::int64_t>(a), N) + (N - 1 - static_cast<std::int64_t>(a));
+    return end - pairsAdded.load(std::memory_order_acquire) <= ringSize;
+  };
+
+  const auto job = [&](int member) {
+    for (std::size_t a = nextRow.fetch_add(1, std::memory_order_relaxed); a < lastFirstRow;
+         a = nextRow.fetch_add(1, std::memory_order_relaxed)) {
+      for (int spin = 0; !fits(a); ++spin) {
+        if (member == 0 && addReadyRows()) continue;
+        if (spin > 64) std::this_thread::yield();
+      }
+      countRow(member, a);
+      if (member == 0) addReadyRows();
+    }
+    if (member != 0) return;
+    for (int spin = 0; nextToAdd < lastFirstRow; ++spin) {
+      if (!addReadyRows() && spin > 64) std::this_thread::yield();
+    }
+  };
+  if (members > 1) {
+    team.run(members, job);
+  } else {
+    job(0);
   }
   const double pairs = static_cast<double>(allPairs);
   return (shorterSum / pairs + meanSum / pairs + columnSum / pairs) / 3.0;

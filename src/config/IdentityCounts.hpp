@@ -48,14 +48,16 @@ struct PairCounts {
 void countAgainstLaterRowsWords(const PackedRows& rows, std::size_t a, PairCounts* out);
 void countAgainstLaterRowsAvx2(const PackedRows& rows, std::size_t a, PairCounts* out);
 
-// How the pairs are counted and shared out; the defaults are the run's. The pairs
-// of a window of consecutive first rows are counted at once, and a window's
-// percentages are added up while the next one is counted. Less work than
-// bytesPerMember byte compares for each member is done faster than helpers wake.
+// How the pairs are counted and shared out; the defaults are the run's. Member 0
+// adds up the pairs in order while the others count rows of pairs ahead of it, by
+// up to ringPairs pairs (at least a row's). Less work than bytesPerMember byte
+// compares for each member is done faster than helpers wake, and membersPerChunkPair
+// members for every 64 bytes of a row keep member 0 busy.
 struct IdentitySharing {
   IdentityKernel kernel = IdentityKernel::Auto;
-  std::int64_t pairsPerWindow = std::int64_t{1} << 17;
+  std::int64_t ringPairs = std::int64_t{1} << 18;
   std::int64_t bytesPerMember = std::int64_t{1} << 22;
+  std::int64_t membersPerChunkPair = 1;
 };
 
 // meanPairwiseIdentity(rows) bit for bit, over rows already trimmed and upper-cased,

@@ -29,9 +29,11 @@ bool sameBits(double a, double b) {
 }
 
 // Rows of seeded random alignments: bases, gaps in runs, ambiguity letters, rows
-// copied from an earlier one (pairs that tie), rows of gaps or empty, and later rows
+// copied from an earlier one (pairs that tie), and later rows
 // longer or shorter than the first, around the kernels' word and chunk widths.
-std::vector<std::string> randomRows(std::mt19937& random, int count, int length) {
+// Rows of gaps or empty ones leave the measure without a value, so they come only
+// when asked for.
+std::vector<std::string> randomRows(std::mt19937& random, int count, int length, bool unmeasurable) {
   static const char kLetters[] = "ACGTACGTACGTNRY*-- ";
   std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
   std::uniform_int_distribution<int> percent(0, 99);
@@ -43,7 +45,7 @@ std::vector<std::string> randomRows(std::mt19937& random, int count, int length)
       continue;
     }
     int rowLength = length;
-    if (k > 0 && roll < 25) rowLength = std::max(0, length + static_cast<int>(random() % 70) - 35);
+    if (k > 0 && roll < 25) rowLength = std::max(unmeasurable ? 0 : 1, length + static_cast<int>(random() % 70) - 35);
     std::string row;
     for (int j = 0; j < rowLength; ++j) {
       if (percent(random) < 8) {
@@ -53,29 +55,32 @@ std::vector<std::string> randomRows(std::mt19937& random, int count, int length)
         row.push_back(kLetters[letter(random)]);
       }
     }
-    if (roll >= 97) row.assign(static_cast<std::size_t>(rowLength), '-');
-    if (roll == 96) row.clear();
+    if (!unmeasurable && row.find_first_not_of('-') == std::string::npos) row[0] = 'A';
+    if (unmeasurable && roll >= 97) row.assign(static_cast<std::size_t>(rowLength), '-');
+    if (unmeasurable && roll == 96) row.clear();
     rows.push_back(row);
   }
   return rows;
 }
 
 // Bit for bit the readable measure's result, NaN included, for either kernel and
-// every team size, with windows and members small enough to share these sets out.
+// every team size, with a ring that wraps often and work small enough to share out.
 TEST(IdentityCountsTest, FastMeasureIsTheReadableOneToTheBit) {
   std::mt19937 random(20261225);
   std::vector<IdentityKernel> kernels{IdentityKernel::Words};
   if (processorRunsAvx2Counts()) kernels.push_back(IdentityKernel::Avx2);
-  const int shapes[][2] = {{2, 1}, {2, 8}, {3, 31}, {5, 32}, {7, 33}, {40, 7}, {60, 64}, {33, 130}, {150, 73}, {9, 1000}};
+  // Short rows among many pairs take the terms from tables, the others divide.
+  const int shapes[][2] = {{2, 1},   {2, 8},    {3, 31},   {5, 32},   {7, 33},   {40, 7},
+                           {300, 20}, {60, 64}, {33, 130}, {150, 73}, {9, 1000}};
   int finite = 0;
   for (const auto& shape : shapes) {
     for (int repeat = 0; repeat < 4; ++repeat) {
-      const std::vector<std::string> rows = randomRows(random, shape[0], shape[1]);
+      const std::vector<std::string> rows = randomRows(random, shape[0], shape[1], repeat == 0);
       const double expected = meanPairwiseIdentity(rows);
       if (std::isfinite(expected)) ++finite;
       for (IdentityKernel kernel : kernels) {
         for (int threads : {1, 2, 3, 4, 8}) {
-          const IdentitySharing sharing{kernel, 1 + repeat * 17, 1};
+          const IdentitySharing sharing{kernel, 1 + repeat * 17, 1, 16};
           const double fast = fastMeanPairwiseIdentity(rows, workerTeam(threads), sharing);
           EXPECT_TRUE(sameBits(fast, expected))
               << shape[0] << " x " << shape[1] << " (repeat " << repeat << "), " << threads << " threads, kernel "
@@ -84,7 +89,7 @@ TEST(IdentityCountsTest, FastMeasureIsTheReadableOneToTheBit) {
       }
     }
   }
-  EXPECT_GT(finite, 10);  // not only alignments that a row of gaps leaves without a value
+  EXPECT_GT(finite, 30);
 }
 
 TEST(IdentityCountsTest, CountsOverTheFirstRowOfEachPair) {
