@@ -165,7 +165,7 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
   // rows in order as they are ready and counts rows while the next is not, so a
   // member that falls behind holds up only the sums, never the others' counting.
   // The row being added next always fits: its own pairs are fewer than the ring.
-  const std::int64_t ringSize = std::max<std::int64_t>(sharing.ringPairs, N - 1);
+  const std::int64_t ringSize = std::max(std::min(sharing.ringPairs, allPairs), N - 1);
   const TermTables tables(*std::max_element(residues.begin(), residues.end()), allPairs);
   // With the tables, the ring carries each pair's counts, a third of its terms'
   // bytes, and member 0 looks the terms up as it adds them.
@@ -273,14 +273,8 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
       const std::int32_t shorter = std::min(La, Lb);
       const PairCounts c = rowCounts[b - a - 1];
       PairTerms& t = ring[at];
-      if (tables.width > 0) {
-        const auto identical = static_cast<std::size_t>(c.identical);
-        t.shorter = tables.shorter[static_cast<std::size_t>(shorter) * tables.width + identical];
-        t.mean = tables.mean[static_cast<std::size_t>(La + Lb) * tables.width + identical];
-      } else {
-        t.shorter = shorterTerm(c.identical, shorter);
-        t.mean = meanTerm(c.identical, La + Lb);
-      }
+      t.shorter = shorterTerm(c.identical, shorter);
+      t.mean = meanTerm(c.identical, La + Lb);
       t.column = columnTable ? columns[static_cast<std::size_t>(c.same)] : columnTerm(c.same, E);
       if (++at == ringLength) at = 0;
     }
