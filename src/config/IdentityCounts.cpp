@@ -188,6 +188,9 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
   double columnSum = 0;
   std::size_t nextToAdd = 0;
   std::vector<double> addedColumnTerms;  // member 0's, for one row length
+  // Each row's residues times the tables' width: where its entries start.
+  std::vector<std::size_t> scaledResidues(n);
+  for (std::size_t k = 0; k < n; ++k) scaledResidues[k] = static_cast<std::size_t>(residues[k]) * tables.width;
   // Member 0's part: adds up every row that is ready, in order; false when none was.
   const auto addReadyRows = [&]() {
     bool added = false;
@@ -200,25 +203,43 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
       const std::int64_t last = first + (N - 1 - static_cast<std::int64_t>(nextToAdd));
       std::size_t at = static_cast<std::size_t>(first % ringSize);
       if (countsInRing) {
-        const std::int32_t La = residues[nextToAdd];
         const std::int32_t E = packed.lengths[nextToAdd];
-        const double* shorterRow = tables.shorter.data();
-        const double* meanRow = tables.mean.data() + static_cast<std::size_t>(La) * tables.width;
-        const bool columnTable = static_cast<std::size_t>(E) < n - nextToAdd - 1;
+        const std::size_t offsetA = scaledResidues[nextToAdd];
+        const double* meanRow = tables.mean.data() + offsetA;
+        const std::size_t pairs = n - nextToAdd - 1;
+        // The row's pairs in the ring: up to its end, then from its start.
+        const std::size_t beforeWrap = std::min(pairs, ringLength - at);
+        const PairCounts* pieces[2] = {countRing.data() + at, countRing.data()};
+        const std::size_t pieceLengths[2] = {beforeWrap, pairs - beforeWrap};
+        const std::size_t* laterResidues = scaledResidues.data() + nextToAdd + 1;
+        const bool columnTable = static_cast<std::size_t>(E) < pairs;
         if (columnTable && addedColumnTerms.size() != static_cast<std::size_t>(E) + 1) {
           addedColumnTerms.resize(static_cast<std::size_t>(E) + 1);
           for (std::int32_t same = 0; same <= E; ++same) {
             addedColumnTerms[static_cast<std::size_t>(same)] = columnTerm(same, E);
           }
         }
-        for (std::size_t b = nextToAdd + 1; b < n; ++b) {
-          const PairCounts c = countRing[at];
-          const std::int32_t Lb = residues[b];
-          const auto identical = static_cast<std::size_t>(c.identical);
-          shorter += shorterRow[static_cast<std::size_t>(std::min(La, Lb)) * tables.width + identical];
-          mean += meanRow[static_cast<std::size_t>(Lb) * tables.width + identical];
-          column += columnTable ? addedColumnTerms[static_cast<std::size_t>(c.same)] : columnTerm(c.same, E);
-          if (++at == ringLength) at = 0;
+        for (int piece = 0; piece < 2; ++piece) {
+          const PairCounts* c = pieces[piece];
+          const std::size_t length = pieceLengths[piece];
+          const auto addResidueTerms = [&](std::size_t k) {
+            const std::size_t offsetB = laterResidues[k];
+            const auto identical = static_cast<std::size_t>(c[k].identical);
+            shorter += tables.shorter[std::min(offsetA, offsetB) + identical];
+            mean += meanRow[offsetB + identical];
+          };
+          if (columnTable) {
+            for (std::size_t k = 0; k < length; ++k) {
+              addResidueTerms(k);
+              column += addedColumnTerms[static_cast<std::size_t>(c[k].same)];
+            }
+          } else {
+            for (std::size_t k = 0; k < length; ++k) {
+              addResidueTerms(k);
+              column += columnTerm(c[k].same, E);
+            }
+          }
+          laterResidues += length;
         }
       } else {
         for (std::int64_t pair = first; pair < last; ++pair) {
