@@ -48,14 +48,15 @@ std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::
 
 // The measures of this process, newest first, by the very text each was taken from:
 // the estimation mode measures the same starting alignment in every run, and only
-// its bytes say whether it is still the same. Older texts are kept while they
-// take little memory beside the newest.
+// its bytes say whether it is still the same. Older texts are kept while they are
+// few and take little memory beside the newest.
 struct Measure {
   std::string text;
   double meanIdentity;
   std::string unmeasurableBecause;
 };
 constexpr std::size_t kKeptTextBytes = std::size_t{64} << 20;
+constexpr std::size_t kKeptTexts = 16;
 
 std::size_t textsCounted = 0;
 
@@ -76,7 +77,8 @@ void keepMeasure(const std::string& text, double meanIdentity, const std::string
   measures.push_front(Measure{text, meanIdentity, unmeasurableBecause});
   std::size_t bytes = 0;
   std::size_t kept = 0;
-  while (kept < measures.size() && (kept == 0 || bytes + measures[kept].text.size() <= kKeptTextBytes)) {
+  while (kept < std::min(measures.size(), kKeptTexts) &&
+         (kept == 0 || bytes + measures[kept].text.size() <= kKeptTextBytes)) {
     bytes += measures[kept].text.size();
     ++kept;
   }
