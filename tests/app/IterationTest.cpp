@@ -67,13 +67,13 @@ class RunInputsTest : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(RunInputsTest, SecondRunRepeatsTheFirstOnlyOnTheSameBytes) {
   const RepeatCase& c = GetParam();
-  testing::TempDir dir;
-  testing::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
-  testing::writeFile(dir.file("aln.fa"), ">a\nACGT\n>b\nAC-T\n");
+  test::TempDir dir;
+  test::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
+  test::writeFile(dir.file("aln.fa"), ">a\nACGT\n>b\nAC-T\n");
   RunInputs first;
   ASSERT_TRUE(first.take(dir.file("seqs.fa"), dir.file("aln.fa")));
-  if (c.sequencesBetween != nullptr) testing::writeFile(dir.file("seqs.fa"), c.sequencesBetween);
-  if (c.alignmentBetween != nullptr) testing::writeFile(dir.file("aln.fa"), c.alignmentBetween);
+  if (c.sequencesBetween != nullptr) test::writeFile(dir.file("seqs.fa"), c.sequencesBetween);
+  if (c.alignmentBetween != nullptr) test::writeFile(dir.file("aln.fa"), c.alignmentBetween);
   if (c.removeSequences) std::filesystem::remove(dir.file("seqs.fa"));
   RunInputs second;
   EXPECT_EQ(second.take(dir.file("seqs.fa"), dir.file("aln.fa")), !c.removeSequences);
@@ -105,30 +105,30 @@ const char* const kRoughStart =
 // what a real run on those files prints (here a run of its own, in a process of its
 // own), and the loop ends after it, leaving the first run's file.
 TEST(VerboseRepeatTest, SecondRunPrintsWhatARealOneWould) {
-  testing::TempDir replayed;
-  testing::TempDir real;
-  for (const testing::TempDir* dir : {&replayed, &real}) {
-    testing::writeFile(dir->file("seqs.fa"), kRoughSequences);
-    testing::writeFile(dir->file("aln.fa"), kRoughStart);
+  test::TempDir replayed;
+  test::TempDir real;
+  for (const test::TempDir* dir : {&replayed, &real}) {
+    test::writeFile(dir->file("seqs.fa"), kRoughSequences);
+    test::writeFile(dir->file("aln.fa"), kRoughStart);
   }
   const std::vector<std::string> arguments = {"-v", "-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa", "-t"};
   std::vector<std::string> threeRuns = arguments;
   threeRuns.push_back("3");
   std::vector<std::string> oneRun = arguments;
   oneRun.push_back("1");
-  const testing::ProgramResult loop = testing::runPelorin(threeRuns, replayed.path(), 1);
-  const testing::ProgramResult single = testing::runPelorin(oneRun, real.path(), 1);
+  const test::ProgramResult loop = test::runPelorin(threeRuns, replayed.path(), 1);
+  const test::ProgramResult single = test::runPelorin(oneRun, real.path(), 1);
   ASSERT_EQ(loop.exitStatus, 0) << loop.standardError;
   ASSERT_EQ(single.exitStatus, 0) << single.standardError;
   ASSERT_NE(single.standardOutput.find("Fine-tuning the Profile"), std::string::npos);
 
   const std::string firstBanner = "\n\t\t         ITERATION: 1\n\t\t         ============\n";
   const std::string secondBanner = "\n\t\t         ITERATION: 2\n\t\t         ============\n";
-  const std::string run = testing::maskExecutionTime(single.standardOutput);
+  const std::string run = test::maskExecutionTime(single.standardOutput);
   ASSERT_EQ(run.substr(0, firstBanner.size()), firstBanner);
-  EXPECT_EQ(testing::maskExecutionTime(loop.standardOutput), run + secondBanner + run.substr(firstBanner.size()));
+  EXPECT_EQ(test::maskExecutionTime(loop.standardOutput), run + secondBanner + run.substr(firstBanner.size()));
   EXPECT_EQ(loop.standardError, single.standardError);
-  EXPECT_EQ(testing::readFile(replayed.file("out.fa")), testing::readFile(real.file("out.fa")));
+  EXPECT_EQ(test::readFile(replayed.file("out.fa")), test::readFile(real.file("out.fa")));
 }
 
 }  // namespace

@@ -107,26 +107,26 @@ TEST(IdentityCountsTest, CountsOverTheFirstRowOfEachPair) {
 // time stamp) give the kept measure, other bytes are counted, and an earlier text
 // that comes back is known still.
 TEST(IdentityCountsTest, EachTextOfTheAlignmentIsCountedOnce) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("aln.fa");
   const std::string first = ">a\nAC-TTG\n>b\nAG-TTG\n>c\nACGTTA\n";
   const std::string second = ">a\nAC-TTG\n>b\nAG-TTG\n>c\nACGTTG\n";
-  testing::writeFile(path, first);
+  test::writeFile(path, first);
   const std::size_t before = alignmentTextsCounted();
   const double firstMeasure = AlignmentMetrics(path).meanIdentity;
   EXPECT_EQ(alignmentTextsCounted(), before + 1);
-  testing::writeFile(path, first);
+  test::writeFile(path, first);
   EXPECT_TRUE(sameBits(AlignmentMetrics(path).meanIdentity, firstMeasure));
   EXPECT_EQ(alignmentTextsCounted(), before + 1);
-  testing::writeFile(path, second);
+  test::writeFile(path, second);
   const double secondMeasure = AlignmentMetrics(path).meanIdentity;
   EXPECT_EQ(alignmentTextsCounted(), before + 2);
   EXPECT_NE(secondMeasure, firstMeasure);
-  testing::writeFile(path, first);
+  test::writeFile(path, first);
   EXPECT_TRUE(sameBits(AlignmentMetrics(path).meanIdentity, firstMeasure));
   EXPECT_EQ(alignmentTextsCounted(), before + 2);
   // Another name with the same bytes is the same text.
-  testing::writeFile(dir.file("copy.fa"), second);
+  test::writeFile(dir.file("copy.fa"), second);
   EXPECT_TRUE(sameBits(AlignmentMetrics(dir.file("copy.fa")).meanIdentity, secondMeasure));
   EXPECT_EQ(alignmentTextsCounted(), before + 2);
 }
