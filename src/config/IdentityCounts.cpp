@@ -156,9 +156,10 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
   const std::int64_t busy = std::max<std::int64_t>(1, static_cast<std::int64_t>(packed.stride / 64));
   const std::int64_t worth = work / std::max<std::int64_t>(1, sharing.bytesPerMember);
   const int members =
-      team.run ? static_cast<int>(std::max<std::int64_t>(
-                     1, std::min({static_cast<std::int64_t>(team.size), worth, 1 + busy * sharing.membersPerChunkPair})))
-               : 1;
+      team.run
+          ? static_cast<int>(std::max<std::int64_t>(
+                1, std::min({static_cast<std::int64_t>(team.size), worth, 1 + busy * sharing.membersPerChunkPair})))
+          : 1;
 
   // Row a's terms go to the ring at pairsBefore(a), modulo its size, once the rows
   // before have been added up far enough to free the places. Member 0 adds up the

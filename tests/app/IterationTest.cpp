@@ -97,7 +97,8 @@ TEST(RunInputsTest, NothingTakenRepeatsNothing) {
 }
 
 // A start that takes a fine-tuning pass, so that every kind of step line shows.
-const char* const kRoughSequences = ">s1\nCGCTAACAAT\n>s2\nCGCCAAAGGAC\n>s3\nACCTAAGGAT\n>s4\nACGTAAGGAT\n>s5\nCCTCTAAAGGAT\n";
+const char* const kRoughSequences =
+    ">s1\nCGCTAACAAT\n>s2\nCGCCAAAGGAC\n>s3\nACCTAAGGAT\n>s4\nACGTAAGGAT\n>s5\nCCTCTAAAGGAT\n";
 const char* const kRoughStart =
     ">s1\nCGCTAACAA--T--\n>s2\nCGCCAAAGGAC---\n>s3\nACCT----AAGGAT\n>s4\nACGT-AAGGAT---\n>s5\nC-CTCTAAAGGAT-\n";
 

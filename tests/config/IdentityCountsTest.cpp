@@ -70,7 +70,7 @@ TEST(IdentityCountsTest, FastMeasureIsTheReadableOneToTheBit) {
   std::vector<IdentityKernel> kernels{IdentityKernel::Words};
   if (processorRunsAvx2Counts()) kernels.push_back(IdentityKernel::Avx2);
   // Short rows among many pairs take the terms from tables, the others divide.
-  const int shapes[][2] = {{2, 1},   {2, 8},    {3, 31},   {5, 32},   {7, 33},   {40, 7},
+  const int shapes[][2] = {{2, 1},    {2, 8},   {3, 31},   {5, 32},   {7, 33},  {40, 7},
                            {300, 20}, {60, 64}, {33, 130}, {150, 73}, {9, 1000}};
   int finite = 0;
   for (const auto& shape : shapes) {
