@@ -30,8 +30,10 @@ struct RunInputs {
 // Runs until two successive alignments agree or the limit is reached, and gives the
 // sequences of the last run (none when the limit is below 1). The output file is
 // written by every run, or once at the end when it is a stream; never when save is
-// false. A second run that would read exactly what the first read, without verbose,
-// is not run: it would repeat the first and end the loop.
+// false. A second run that would read exactly what the first read is not run: it
+// would repeat the first and end the loop. With verbose on, what the first run
+// printed is printed again in its place, with the time the replay took; where the
+// context may not copy standard output, such a second run runs.
 std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
                                          const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
                                          RunContext& context, bool save = true);

@@ -25,6 +25,10 @@ struct RunContext {
   // Where the alignment goes for "-" while the rest of standard output is sent to
   // standard error; null: standard output as it stands.
   std::streambuf* alignmentOutput = nullptr;
+  // A verbose run's lines may be copied while they go to standard output (to be
+  // replayed for a run that is not needed); the copy redirects the process's
+  // standard output, which a library call leaves alone.
+  bool mayCopyStandardOutput = true;
   // Warnings go to standard error when printed, and are kept here in any case.
   bool printWarnings = true;
   std::vector<std::string> warnings;

@@ -147,6 +147,7 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
 
   RunContext context;
   context.printWarnings = options.verbose;
+  context.mayCopyStandardOutput = false;
   context.inputs.provide(kSequencesName, formatRecords(sequences));
   context.inputs.provide(kStartName, formatRecords(start));
   const ThreadsForThisCall threads(options.threads);
