@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/AlignmentMetrics.hpp"
 #include "sequence/InputText.hpp"
 
 namespace pelorine {
@@ -19,6 +20,9 @@ struct RunContext {
   // The input files, as the readers on the owner's thread see them from now on.
   InputFiles inputs;
   ReadingFrom reading{inputs};
+  // The starting alignment's measures, taken once for each distinct text.
+  AlignmentMeasures measures;
+  MeasuresInUse measuring{measures};
   // The estimation mode runs on the same files several times; the starting
   // alignment's mismatch with the sequences is said once.
   bool mismatchWarned = false;
