@@ -1,4 +1,4 @@
-// The library call on its own: calls on two threads at once, the thread count of
+// The library call on its own: calls on three threads at once, the thread count of
 // one call, and the kinds of its errors. Its results against the program's are the
 // Python suite's (tests/python), which runs every mode on every golden input.
 #include "pelorine/Refine.hpp"
@@ -40,7 +40,7 @@ struct Call {
   RefineOptions options;
 };
 
-std::vector<Call> twoCalls() {
+std::vector<Call> threeCalls() {
   const std::string examples = std::string(PELORINE_SOURCE_DIR) + "/examples/";
   Call estimation{readRecords(examples + "sequences.fa"), readRecords(examples + "rough-alignment.fa"), {}};
   estimation.options.threads = 2;
@@ -48,18 +48,20 @@ std::vector<Call> twoCalls() {
   Call explicitValues = estimation;
   std::reverse(explicitValues.sequences.begin(), explicitValues.sequences.end());
   std::reverse(explicitValues.start.begin(), explicitValues.start.end());
+  Call otherEstimation = explicitValues;
   explicitValues.options.penalties = Penalties{};
   explicitValues.options.threads = 3;
-  return {estimation, explicitValues};
+  return {estimation, explicitValues, otherEstimation};
 }
 
 std::string fasta(const RefineResult& result) { return formatRecords(result.records); }
 
-TEST(RefineTest, TwoCallsAtOnceGiveTheSequentialResults) {
-  const std::vector<Call> calls = twoCalls();
+TEST(RefineTest, CallsAtOnceGiveTheSequentialResults) {
+  const std::vector<Call> calls = threeCalls();
   std::vector<std::string> sequential;
   for (const Call& call : calls) sequential.push_back(fasta(refine(call.sequences, call.start, call.options)));
   ASSERT_NE(sequential[0], sequential[1]);
+  ASSERT_NE(sequential[1], sequential[2]);
   ASSERT_EQ(std::count(sequential[0].begin(), sequential[0].end(), '>'), 32);
   for (int round = 0; round < 3; ++round) {
     std::vector<std::string> together(calls.size());
@@ -74,7 +76,7 @@ TEST(RefineTest, TwoCallsAtOnceGiveTheSequentialResults) {
 }
 
 TEST(RefineTest, TheThreadCountIsTheCallsOnly) {
-  const Call call = twoCalls()[0];
+  const Call call = threeCalls()[0];
   omp_set_num_threads(5);
   int otherThreadSees = 0;
   std::thread other([&] {
@@ -89,7 +91,7 @@ TEST(RefineTest, TheThreadCountIsTheCallsOnly) {
 }
 
 TEST(RefineTest, EachErrorHasItsKind) {
-  const Call call = twoCalls()[0];
+  const Call call = threeCalls()[0];
   RefineOptions missingFile;
   missingFile.parametersFile = "/nonexistent/params.txt";
   missingFile.motifMatrixFile = "/nonexistent/scores.mat";

@@ -238,22 +238,24 @@ def test_silent_unless_verbose(capfd):
     assert printed.err.startswith("Warning: the starting alignment <start> does not match the sequences file")
 
 
-def test_two_threads_at_once_give_the_sequential_results():
-    """Two refinements on two Python threads at once, each with its own thread count
-    and mode, give what they give one after the other; and they do overlap, since
-    the interpreter lock is released while the engine runs."""
+def test_threads_at_once_give_the_sequential_results():
+    """Three refinements on three Python threads at once, each with its own records,
+    thread count or mode, give what they give one after the other; and they do
+    overlap, since the interpreter lock is released while the engine runs."""
     sequences, start = example()
-    # Other records on each thread, so that a run reading the other's would show.
+    # Other records or another mode on each thread, so that a run reading another's
+    # inputs or measures would show.
     calls = [
         ((sequences, start), {"threads": 2}),
         ((sequences[::-1], start[::-1]), {"threads": 3, "penalties": DEFAULT_PENALTIES}),
+        ((sequences[::-1], start[::-1]), {}),
     ]
     sequential = [pelorine.refine(*records, **keywords) for records, keywords in calls]
-    assert sequential[0] != sequential[1]
+    assert sequential[0] != sequential[1] != sequential[2]
     for _ in range(3):
-        results = [None, None]
-        spans = [None, None]
-        barrier = threading.Barrier(2)
+        results = [None] * len(calls)
+        spans = [None] * len(calls)
+        barrier = threading.Barrier(len(calls))
 
         def work(k):
             barrier.wait()
@@ -264,7 +266,7 @@ def test_two_threads_at_once_give_the_sequential_results():
 
         # Daemon threads, so that two runs stuck on each other fail the test instead
         # of holding the interpreter.
-        workers = [threading.Thread(target=work, args=(k,), daemon=True) for k in range(2)]
+        workers = [threading.Thread(target=work, args=(k,), daemon=True) for k in range(len(calls))]
         for worker in workers:
             worker.start()
         for worker in workers:
