@@ -1,0 +1,153 @@
+#include "polish/PartitionMove.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace pelorine::polish {
+namespace {
+
+constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::min() / 4;
+
+// Each column's index among the columns of the first group and of the second
+// (-1 where the group has no residue there); gives both groups' column counts.
+std::pair<std::int32_t, std::int32_t> groupColumns(const ResidueColumns& columns, const std::vector<char>& inFirst,
+                                                   std::vector<std::int32_t>& firstIndex,
+                                                   std::vector<std::int32_t>& secondIndex) {
+  firstIndex.assign(static_cast<std::size_t>(columns.width), -1);
+  secondIndex.assign(static_cast<std::size_t>(columns.width), -1);
+  for (std::int32_t g = 0; g < columns.residues(); ++g) {
+    const std::size_t c = static_cast<std::size_t>(columns.columnOf[static_cast<std::size_t>(g)]);
+    (inFirst[static_cast<std::size_t>(columns.rowOf[static_cast<std::size_t>(g)])] ? firstIndex : secondIndex)[c] = 0;
+  }
+  std::int32_t n = 0;
+  std::int32_t m = 0;
+  for (std::int32_t c = 0; c < columns.width; ++c) {
+    if (firstIndex[static_cast<std::size_t>(c)] == 0) firstIndex[static_cast<std::size_t>(c)] = n++;
+    if (secondIndex[static_cast<std::size_t>(c)] == 0) secondIndex[static_cast<std::size_t>(c)] = m++;
+  }
+  return {n, m};
+}
+
+}  // namespace
+
+MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& library, const std::vector<char>& inFirst,
+                        std::int64_t cellLimit, MoveWorkspace& work) {
+  const auto [n, m] = groupColumns(columns, inFirst, work.firstIndex, work.secondIndex);
+  MoveResult result;
+  if (n == 0 || m == 0) return result;
+  std::vector<Step> present;
+  present.reserve(static_cast<std::size_t>(columns.width));
+  for (std::int32_t c = 0; c < columns.width; ++c) {
+    const bool first = work.firstIndex[static_cast<std::size_t>(c)] >= 0;
+    const bool second = work.secondIndex[static_cast<std::size_t>(c)] >= 0;
+    present.push_back(first && second ? kBoth : (first ? kRowOnly : kColumnOnly));
+  }
+  const Band band = bandAround(n, m, present, cellLimit, 8);
+  work.scores.assign(static_cast<std::size_t>(band.cells()), 0);
+
+  // The weights between the groups, read from the side with fewer residues.
+  std::int64_t firstResidues = 0;
+  for (std::int32_t k = 0; k < columns.rows(); ++k) firstResidues += inFirst[static_cast<std::size_t>(k)] ? columns.rowLength(k) : 0;
+  const bool fromFirst = 2 * firstResidues <= columns.residues();
+  for (std::int32_t k = 0; k < columns.rows(); ++k) {
+    if ((inFirst[static_cast<std::size_t>(k)] != 0) != fromFirst) continue;
+    for (std::int32_t g = columns.rowStart[static_cast<std::size_t>(k)]; g < columns.rowStart[static_cast<std::size_t>(k) + 1]; ++g) {
+      const std::int32_t own = columns.columnOf[static_cast<std::size_t>(g)];
+      for (std::int64_t e = library.begin(g); e < library.end(g); ++e) {
+        const std::int32_t h = library.partner(e);
+        if ((inFirst[static_cast<std::size_t>(columns.rowOf[static_cast<std::size_t>(h)])] != 0) == fromFirst) continue;
+        const std::int32_t other = columns.columnOf[static_cast<std::size_t>(h)];
+        const std::int32_t i = 1 + work.firstIndex[static_cast<std::size_t>(fromFirst ? own : other)];
+        const std::int32_t j = 1 + work.secondIndex[static_cast<std::size_t>(fromFirst ? other : own)];
+        if (band.holds(i, j)) work.scores[static_cast<std::size_t>(band.at(i, j))] += library.weight(e);
+      }
+    }
+  }
+
+  std::int64_t presentScore = 0;
+  {
+    std::int32_t i = 0;
+    std::int32_t j = 0;
+    for (const Step step : present) {
+      i += step != kColumnOnly ? 1 : 0;
+      j += step != kRowOnly ? 1 : 0;
+      if (step == kBoth) presentScore += work.scores[static_cast<std::size_t>(band.at(i, j))];
+    }
+  }
+
+  // Best arrangement; on equal scores a pairing of columns goes before a column of
+  // the first group alone, and that before one of the second group alone.
+  work.directions.assign(static_cast<std::size_t>(band.cells()), 0);
+  work.previousRow.assign(static_cast<std::size_t>(m) + 1, kUnreached);
+  work.currentRow.assign(static_cast<std::size_t>(m) + 1, kUnreached);
+  for (std::int32_t i = 0; i <= n; ++i) {
+    const std::int32_t lo = band.lo[static_cast<std::size_t>(i)];
+    const std::int32_t hi = band.hi[static_cast<std::size_t>(i)];
+    // The buffer holds the row before the previous one: only its band was written.
+    if (i >= 2) {
+      std::fill(work.currentRow.begin() + band.lo[static_cast<std::size_t>(i) - 2],
+                work.currentRow.begin() + band.hi[static_cast<std::size_t>(i) - 2] + 1, kUnreached);
+    }
+    for (std::int32_t j = lo; j <= hi; ++j) {
+      if (i == 0 && j == 0) {
+        work.currentRow[0] = 0;
+        continue;
+      }
+      std::int64_t best = kUnreached;
+      std::uint8_t from = kBoth;
+      if (i > 0 && j > 0 && work.previousRow[static_cast<std::size_t>(j) - 1] > kUnreached) {
+        best = work.previousRow[static_cast<std::size_t>(j) - 1] + work.scores[static_cast<std::size_t>(band.at(i, j))];
+        from = kBoth;
+      }
+      if (i > 0 && work.previousRow[static_cast<std::size_t>(j)] > best) {
+        best = work.previousRow[static_cast<std::size_t>(j)];
+        from = kRowOnly;
+      }
+      if (j > lo && work.currentRow[static_cast<std::size_t>(j) - 1] > best) {
+        best = work.currentRow[static_cast<std::size_t>(j) - 1];
+        from = kColumnOnly;
+      }
+      work.currentRow[static_cast<std::size_t>(j)] = best;
+      work.directions[static_cast<std::size_t>(band.at(i, j))] = from;
+    }
+    std::swap(work.previousRow, work.currentRow);
+  }
+  const std::int64_t bestScore = work.previousRow[static_cast<std::size_t>(m)];
+  result.gain = bestScore - presentScore;
+  if (result.gain <= 0) return result;
+  std::int32_t i = n;
+  std::int32_t j = m;
+  while (i > 0 || j > 0) {
+    const Step step = static_cast<Step>(work.directions[static_cast<std::size_t>(band.at(i, j))]);
+    result.path.push_back(step);
+    if (step != kColumnOnly) --i;
+    if (step != kRowOnly) --j;
+  }
+  std::reverse(result.path.begin(), result.path.end());
+  return result;
+}
+
+void applyMove(ResidueColumns& columns, const std::vector<char>& inFirst, const std::vector<Step>& path) {
+  std::vector<std::int32_t> firstIndex;
+  std::vector<std::int32_t> secondIndex;
+  const auto [n, m] = groupColumns(columns, inFirst, firstIndex, secondIndex);
+  std::vector<std::int32_t> firstColumn(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> secondColumn(static_cast<std::size_t>(m));
+  std::int32_t i = 0;
+  std::int32_t j = 0;
+  std::int32_t width = 0;
+  for (const Step step : path) {
+    if (step != kColumnOnly) firstColumn[static_cast<std::size_t>(i++)] = width;
+    if (step != kRowOnly) secondColumn[static_cast<std::size_t>(j++)] = width;
+    ++width;
+  }
+  for (std::int32_t g = 0; g < columns.residues(); ++g) {
+    std::int32_t& c = columns.columnOf[static_cast<std::size_t>(g)];
+    c = inFirst[static_cast<std::size_t>(columns.rowOf[static_cast<std::size_t>(g)])]
+            ? firstColumn[static_cast<std::size_t>(firstIndex[static_cast<std::size_t>(c)])]
+            : secondColumn[static_cast<std::size_t>(secondIndex[static_cast<std::size_t>(c)])];
+  }
+  columns.width = width;
+}
+
+}  // namespace pelorine::polish

@@ -1,0 +1,70 @@
+// The polishing objective's scores: for pairs of sequences, how strongly each pair
+// of their residues belongs in one column. Built from the pair model's match
+// posteriors, made consistent through third sequences (a pair of residues gains
+// where both align well with the same residue of another sequence), and kept as
+// whole numbers so that every sum of them is exact.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "polish/PairPosteriors.hpp"
+#include "polish/ResidueColumns.hpp"
+
+namespace pelorine::polish {
+
+struct LibrarySettings {
+  PairModel model;
+  // Rounds of the transformation through third sequences.
+  int consistencyRounds = 1;
+  // Every pair of sequences up to this many sequences; beyond it each sequence is
+  // paired with its nearest ones by identity in the alignment.
+  std::int32_t allPairsUpTo = 60;
+  std::int32_t neighbours = 8;
+  // Posteriors below this are dropped.
+  double threshold = 0.01;
+  // Dynamic programs larger than this many cells follow a band around the alignment.
+  std::int64_t cellLimit = 400000;
+  int threads = 1;
+};
+
+// The unit of a library weight: a posterior of 1 scores kWeightScale.
+constexpr std::int32_t kWeightScale = 1000;
+
+class ResidueLibrary {
+ public:
+  // The partners of residue g (a residue index of ResidueColumns) and their weights.
+  std::int64_t begin(std::int32_t g) const { return start_[static_cast<std::size_t>(g)]; }
+  std::int64_t end(std::int32_t g) const { return start_[static_cast<std::size_t>(g) + 1]; }
+  std::int32_t partner(std::int64_t e) const { return partner_[static_cast<std::size_t>(e)]; }
+  std::int32_t weight(std::int64_t e) const { return weight_[static_cast<std::size_t>(e)]; }
+  std::int64_t size() const { return static_cast<std::int64_t>(partner_.size()); }
+
+  // Entries given as (g, h, weight) triples, each pair once; both directions are kept.
+  static ResidueLibrary fromPairs(std::int32_t residues,
+                                  const std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int32_t>>& pairs);
+
+ private:
+  friend ResidueLibrary buildLibrary(const ResidueColumns&, const std::vector<std::string>&, const std::vector<std::vector<float>>&,
+                                     const LibrarySettings&);
+  std::vector<std::int64_t> start_;
+  std::vector<std::int32_t> partner_;
+  std::vector<std::int32_t> weight_;
+};
+
+// Distances between rows: 1 - the share of identical letters (upper-cased) among
+// the columns where both have a residue; 1 where they share no column.
+std::vector<std::vector<float>> rowDistances(const ResidueColumns& columns, const std::vector<std::string>& letters,
+                                             int threads);
+
+// The library of the alignment's rows (letters: each row's residues, in order).
+ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std::string>& letters,
+                            const std::vector<std::vector<float>>& distances, const LibrarySettings& settings);
+
+// The objective: the sum of the weights of the library's residue pairs that stand
+// in one column.
+std::int64_t objective(const ResidueColumns& columns, const ResidueLibrary& library);
+
+}  // namespace pelorine::polish
