@@ -15,8 +15,13 @@ namespace pelorine {
 inline const std::string kStandardOutputName = "-";
 
 // Runs the configuration. The alignment is saved at its step, or, when keptText is
-// given, left there for the caller to save once at the end.
-void run(PelorineInitializer& configuration, std::string* keptText = nullptr);
+// given, left there for the caller to save once at the end. With polish the
+// polishing stage works on the refined alignment before it is saved.
+void run(PelorineInitializer& configuration, std::string* keptText = nullptr, bool polish = false);
+
+// The polishing stage on a run's refined sequences (their aligned texts), on the
+// threads the alignment passes use; with verbose one line per round.
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose);
 
 // Writes each record's own residues, in order, over the letters of its aligned text:
 // the aligner spells a residue by its code, which every ambiguity letter shares
