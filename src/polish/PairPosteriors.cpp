@@ -42,10 +42,12 @@ std::int32_t scaleRow(double* a, double* b, double* c, std::int64_t count) {
   if (!(largest > 0)) return 0;
   int exponent = 0;
   std::frexp(largest, &exponent);
+  // A power of two: every product is exact unless it falls below the normal range.
+  const double factor = std::ldexp(1.0, -exponent);
   for (std::int64_t k = 0; k < count; ++k) {
-    a[k] = std::ldexp(a[k], -exponent);
-    b[k] = std::ldexp(b[k], -exponent);
-    c[k] = std::ldexp(c[k], -exponent);
+    a[k] *= factor;
+    b[k] *= factor;
+    c[k] *= factor;
   }
   return exponent;
 }
@@ -153,8 +155,14 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
     if (i > 0 && total > 0) {
       const std::int64_t base = band.offset[static_cast<std::size_t>(i)];
       const std::int32_t shift = work.forwardExponent[static_cast<std::size_t>(i)] + backwardExponent - totalExponent;
+      // Within the range of double the power of two is exact, and so is the product
+      // with it (unless the posterior falls below the normal range, far under the
+      // threshold); beyond it each value is scaled by itself.
+      const bool exact = shift > -1000 && shift < 1000;
+      const double factor = exact ? std::ldexp(1.0, shift) : 0.0;
       for (std::int32_t j = std::max(lo, 1); j <= hi; ++j) {
-        const double posterior = std::ldexp(fm[base + (j - lo)] * bm[static_cast<std::size_t>(j - lo)] / total, shift);
+        const double product = fm[base + (j - lo)] * bm[static_cast<std::size_t>(j - lo)] / total;
+        const double posterior = exact ? product * factor : std::ldexp(product, shift);
         if (posterior >= threshold) {
           found[static_cast<std::size_t>(i)].emplace_back(j - 1, static_cast<float>(std::min(posterior, 1.0)));
         }

@@ -22,7 +22,7 @@ struct PairModel {
   double gapOpen = 0.03;
   double gapExtend = 0.7;
   // Probability that two aligned nucleotides are the same letter.
-  double identity = 0.65;
+  double identity = 0.5;
 };
 
 // Rows x (residues of the first sequence) of (column y, value) entries, y ascending.
