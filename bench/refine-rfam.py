@@ -59,6 +59,12 @@ def make_start(source, sequences, reference, start):
         done = subprocess.run(["muscle", "-super5", sequences, "-output", start + ".part", "-threads", "1"],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode == 0:
+            # Muscle writes the records in its own order; Pelorin and the scorer pair
+            # them with the input's by position.
+            order = {name: k for k, (name, _) in enumerate(sp_score.read_fasta(sequences))}
+            records = sorted(sp_score.read_fasta(start + ".part"), key=lambda record: order[record[0]])
+            with open(start + ".part", "w") as f:
+                f.write("".join(">%s\n%s\n" % record for record in records))
             os.replace(start + ".part", start)
     else:
         # One mafft thread: its multithreaded runs need not give the same alignment twice.

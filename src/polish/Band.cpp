@@ -5,7 +5,7 @@
 namespace pelorine::polish {
 
 Band bandAround(std::int32_t n, std::int32_t m, const std::vector<Step>& path, std::int64_t cellLimit,
-                std::int32_t minimumHalfWidth) {
+                std::int32_t minimumHalfWidth, std::int32_t maximumHalfWidth) {
   Band band;
   band.n = n;
   band.m = m;
@@ -15,7 +15,7 @@ Band bandAround(std::int32_t n, std::int32_t m, const std::vector<Step>& path, s
   if (whole > cellLimit) {
     const std::int64_t fitting = cellLimit / (2 * (static_cast<std::int64_t>(n) + 1));
     const std::int32_t halfWidth =
-        static_cast<std::int32_t>(std::max<std::int64_t>(minimumHalfWidth, std::min<std::int64_t>(fitting, m)));
+        static_cast<std::int32_t>(std::max<std::int64_t>(minimumHalfWidth, std::min<std::int64_t>({fitting, m, maximumHalfWidth})));
     // The path's first and last column in each row.
     std::vector<std::int32_t> first(static_cast<std::size_t>(n) + 1, 0);
     std::vector<std::int32_t> last(static_cast<std::size_t>(n) + 1, 0);

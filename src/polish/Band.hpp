@@ -27,8 +27,8 @@ enum Step : std::uint8_t { kBoth = 0, kRowOnly = 1, kColumnOnly = 2 };
 
 // The whole table when it has at most cellLimit cells, else the path's cells
 // widened by halfWidth on either side, halfWidth chosen so that the band holds
-// about cellLimit cells (at least minimumHalfWidth).
+// about cellLimit cells, at least minimumHalfWidth and at most maximumHalfWidth.
 Band bandAround(std::int32_t n, std::int32_t m, const std::vector<Step>& path, std::int64_t cellLimit,
-                std::int32_t minimumHalfWidth);
+                std::int32_t minimumHalfWidth, std::int32_t maximumHalfWidth);
 
 }  // namespace pelorine::polish

@@ -31,7 +31,7 @@ std::pair<std::int32_t, std::int32_t> groupColumns(const ResidueColumns& columns
 }  // namespace
 
 MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& library, const std::vector<char>& inFirst,
-                        std::int64_t cellLimit, MoveWorkspace& work) {
+                        std::int64_t cellLimit, std::int32_t halfWidth, MoveWorkspace& work) {
   const auto [n, m] = groupColumns(columns, inFirst, work.firstIndex, work.secondIndex);
   MoveResult result;
   if (n == 0 || m == 0) return result;
@@ -42,7 +42,7 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
     const bool second = work.secondIndex[static_cast<std::size_t>(c)] >= 0;
     present.push_back(first && second ? kBoth : (first ? kRowOnly : kColumnOnly));
   }
-  const Band band = bandAround(n, m, present, cellLimit, 8);
+  const Band band = bandAround(n, m, present, cellLimit, std::min(8, halfWidth), halfWidth);
   work.scores.assign(static_cast<std::size_t>(band.cells()), 0);
 
   // The weights between the groups, read from the side with fewer residues.
@@ -75,8 +75,23 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
     }
   }
 
-  // Best arrangement; on equal scores a pairing of columns goes before a column of
-  // the first group alone, and that before one of the second group alone.
+  // Best arrangement, and among the best the one with the most steps of the present
+  // arrangement: where the library says nothing the columns stay as they are. Both
+  // in one whole number, the score times more than the longest path plus the
+  // steps kept. On equal values a pairing of columns goes before a column of the
+  // first group alone, and that before one of the second group alone.
+  const std::int64_t scale = static_cast<std::int64_t>(n) + m + 1;
+  constexpr std::uint8_t kOffPath = 3;
+  work.arrivals.assign(static_cast<std::size_t>(band.cells()), kOffPath);
+  {
+    std::int32_t i = 0;
+    std::int32_t j = 0;
+    for (const Step step : present) {
+      i += step != kColumnOnly ? 1 : 0;
+      j += step != kRowOnly ? 1 : 0;
+      work.arrivals[static_cast<std::size_t>(band.at(i, j))] = step;
+    }
+  }
   work.directions.assign(static_cast<std::size_t>(band.cells()), 0);
   work.previousRow.assign(static_cast<std::size_t>(m) + 1, kUnreached);
   work.currentRow.assign(static_cast<std::size_t>(m) + 1, kUnreached);
@@ -93,26 +108,35 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
         work.currentRow[0] = 0;
         continue;
       }
+      const std::size_t cell = static_cast<std::size_t>(band.at(i, j));
+      const std::uint8_t arrival = work.arrivals[cell];
       std::int64_t best = kUnreached;
       std::uint8_t from = kBoth;
       if (i > 0 && j > 0 && work.previousRow[static_cast<std::size_t>(j) - 1] > kUnreached) {
-        best = work.previousRow[static_cast<std::size_t>(j) - 1] + work.scores[static_cast<std::size_t>(band.at(i, j))];
+        best = work.previousRow[static_cast<std::size_t>(j) - 1] + work.scores[cell] * scale + (arrival == kBoth ? 1 : 0);
         from = kBoth;
       }
-      if (i > 0 && work.previousRow[static_cast<std::size_t>(j)] > best) {
-        best = work.previousRow[static_cast<std::size_t>(j)];
-        from = kRowOnly;
+      if (i > 0 && work.previousRow[static_cast<std::size_t>(j)] > kUnreached) {
+        const std::int64_t value = work.previousRow[static_cast<std::size_t>(j)] + (arrival == kRowOnly ? 1 : 0);
+        if (value > best) {
+          best = value;
+          from = kRowOnly;
+        }
       }
-      if (j > lo && work.currentRow[static_cast<std::size_t>(j) - 1] > best) {
-        best = work.currentRow[static_cast<std::size_t>(j) - 1];
-        from = kColumnOnly;
+      if (j > lo && work.currentRow[static_cast<std::size_t>(j) - 1] > kUnreached) {
+        const std::int64_t value = work.currentRow[static_cast<std::size_t>(j) - 1] + (arrival == kColumnOnly ? 1 : 0);
+        if (value > best) {
+          best = value;
+          from = kColumnOnly;
+        }
       }
       work.currentRow[static_cast<std::size_t>(j)] = best;
-      work.directions[static_cast<std::size_t>(band.at(i, j))] = from;
+      work.directions[cell] = from;
     }
     std::swap(work.previousRow, work.currentRow);
   }
-  const std::int64_t bestScore = work.previousRow[static_cast<std::size_t>(m)];
+  // The steps kept add less than one unit of score.
+  const std::int64_t bestScore = work.previousRow[static_cast<std::size_t>(m)] / scale;
   result.gain = bestScore - presentScore;
   if (result.gain <= 0) return result;
   std::int32_t i = n;

@@ -26,13 +26,16 @@ struct MoveWorkspace {
   std::vector<std::int32_t> secondIndex;
   std::vector<std::int64_t> scores;
   std::vector<std::uint8_t> directions;
+  std::vector<std::uint8_t> arrivals;
   std::vector<std::int64_t> previousRow;
   std::vector<std::int64_t> currentRow;
 };
 
 // inFirst[row] tells the row's group; both groups must hold a residue.
+// The dynamic program covers the whole table up to cellLimit cells, else a band of
+// at most halfWidth columns either side of the present arrangement.
 MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& library, const std::vector<char>& inFirst,
-                        std::int64_t cellLimit, MoveWorkspace& work);
+                        std::int64_t cellLimit, std::int32_t halfWidth, MoveWorkspace& work);
 
 // Puts the two groups' columns in the order of path (as evaluateMove gave it).
 void applyMove(ResidueColumns& columns, const std::vector<char>& inFirst, const std::vector<Step>& path);

@@ -69,11 +69,15 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
     std::int64_t tried = 0;
     std::int64_t kept = 0;
     std::size_t next = 0;
+    // Tries at once: one more than twice the cuts that failed since the last change,
+    // so that little is thrown away while most cuts gain.
+    std::size_t failed = static_cast<std::size_t>(threads);
     while (next < splits.size()) {
-      const std::size_t batch = std::min<std::size_t>(static_cast<std::size_t>(threads), splits.size() - next);
+      const std::size_t batch =
+          std::min<std::size_t>({static_cast<std::size_t>(threads), 2 * failed + 1, splits.size() - next});
       forEachItem(batch, threads, [&](std::size_t k, int member) {
         results[k] = evaluateMove(s.columns, s.library, splits[next + k], settings.moveCellLimit,
-                                  work[static_cast<std::size_t>(member)]);
+                                  settings.moveHalfWidth, work[static_cast<std::size_t>(member)]);
       });
       std::size_t k = 0;
       while (k < batch && results[k].gain <= 0) ++k;
@@ -82,6 +86,9 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
         applyMove(s.columns, splits[next + k], results[k].path);
         current += results[k].gain;
         ++kept;
+        failed = k;
+      } else {
+        failed += batch;
       }
       next += k < batch ? k + 1 : batch;
     }

@@ -24,9 +24,10 @@ struct PolishSettings {
   // 0: the OpenMP setting (--threads, OMP_NUM_THREADS or the processor count).
   int threads = 0;
   LibrarySettings library;
-  // Realignments of two groups larger than this many cells follow a band around
-  // the groups' present arrangement.
-  std::int64_t moveCellLimit = 1 << 20;
+  // Realignments of two groups larger than this many cells follow a band of at
+  // most moveHalfWidth columns either side of the groups' present arrangement.
+  std::int64_t moveCellLimit = 1 << 18;
+  std::int32_t moveHalfWidth = 128;
 };
 
 struct PolishOutcome {

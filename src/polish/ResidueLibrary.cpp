@@ -50,8 +50,15 @@ std::vector<Pair> chosenPairs(std::int32_t rows, const std::vector<std::vector<f
       if (b != a) others.emplace_back(distances[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)], b);
     }
     const std::size_t keep = std::min<std::size_t>(others.size(), static_cast<std::size_t>(settings.neighbours));
-    std::partial_sort(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(keep), others.end());
+    std::sort(others.begin(), others.end());
     for (std::size_t k = 0; k < keep; ++k) pairs.emplace_back(std::min(a, others[k].second), std::max(a, others[k].second));
+    // And rows at evenly spaced places further down the order, so that the library
+    // also ties distant clusters together.
+    const std::size_t further = others.size() - keep;
+    for (std::int32_t k = 1; k <= settings.spread && further > 0; ++k) {
+      const std::size_t at = keep + further * static_cast<std::size_t>(k) / (static_cast<std::size_t>(settings.spread) + 1);
+      pairs.emplace_back(std::min(a, others[at].second), std::max(a, others[at].second));
+    }
   }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -224,17 +231,19 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
   for (std::int32_t k = 0; k < rows; ++k) {
     for (const char letter : letters[static_cast<std::size_t>(k)]) codes[static_cast<std::size_t>(k)].push_back(pairModelCode(letter));
   }
+  const bool everyPair = rows <= settings.allPairsUpTo;
+  const double threshold = everyPair ? settings.threshold : settings.neighbourThreshold;
   std::vector<SparseRows> posteriors(pairs.size());
   std::vector<PairWorkspace> work(static_cast<std::size_t>(settings.threads));
   forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) {
     const auto [a, b] = pairs[p];
     const Band band = bandAround(columns.rowLength(a), columns.rowLength(b), pathBetween(columns, a, b),
-                                 settings.cellLimit, 16);
+                                 settings.cellLimit, 16, settings.cellLimit);
     posteriors[p] = pairPosteriors(codes[static_cast<std::size_t>(a)], codes[static_cast<std::size_t>(b)], band,
-                                   settings.model, settings.threshold, work[static_cast<std::size_t>(member)]);
+                                   settings.model, threshold, work[static_cast<std::size_t>(member)]);
   });
   work.clear();
-  for (int round = 0; round < settings.consistencyRounds; ++round) {
+  for (int round = 0; everyPair && round < settings.consistencyRounds; ++round) {
     posteriors = throughThirdSequences(columns, pairs, posteriors, settings);
   }
 

@@ -17,14 +17,19 @@ namespace pelorine::polish {
 
 struct LibrarySettings {
   PairModel model;
-  // Rounds of the transformation through third sequences.
+  // Rounds of the transformation through third sequences (on a library of every
+  // pair only: with few partners per sequence it gains little for its memory).
   int consistencyRounds = 1;
   // Every pair of sequences up to this many sequences; beyond it each sequence is
-  // paired with its nearest ones by identity in the alignment.
+  // paired with its nearest ones by identity in the alignment and with as many
+  // more at evenly spaced places of the order further away (spread), which tie
+  // distant clusters together.
   std::int32_t allPairsUpTo = 60;
-  std::int32_t neighbours = 8;
-  // Posteriors below this are dropped.
+  std::int32_t neighbours = 4;
+  std::int32_t spread = 4;
+  // Posteriors below these are dropped: with every pair, and with neighbours.
   double threshold = 0.01;
+  double neighbourThreshold = 0.05;
   // Dynamic programs larger than this many cells follow a band around the alignment.
   std::int64_t cellLimit = 400000;
   int threads = 1;

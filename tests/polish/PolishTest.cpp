@@ -70,13 +70,13 @@ TEST(PolishMove, RealignsTwoGroupsToTheBestArrangementAndGivesItsGain) {
   EXPECT_EQ(objective(columns, library), 50);
   MoveWorkspace work;
   const std::vector<char> first = {1, 0, 0};
-  const MoveResult move = evaluateMove(columns, library, first, 1 << 20, work);
+  const MoveResult move = evaluateMove(columns, library, first, 1 << 20, 64, work);
   EXPECT_EQ(move.gain, 200);
   applyMove(columns, first, move.path);
   EXPECT_EQ(objective(columns, library), 250);
   EXPECT_EQ(columns.width, 1);
   // Nothing is left to gain.
-  EXPECT_EQ(evaluateMove(columns, library, first, 1 << 20, work).gain, 0);
+  EXPECT_EQ(evaluateMove(columns, library, first, 1 << 20, 64, work).gain, 0);
 }
 
 TEST(PolishTree, CutsEveryEdgeOnce) {
