@@ -95,7 +95,20 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
   work.directions.assign(static_cast<std::size_t>(band.cells()), 0);
   work.previousRow.assign(static_cast<std::size_t>(m) + 1, kUnreached);
   work.currentRow.assign(static_cast<std::size_t>(m) + 1, kUnreached);
-  for (std::int32_t i = 0; i <= n; ++i) {
+  // Cells outside a row's band hold kUnreached, far enough below every reachable
+  // value (all are at least 0) that no sum of scores brings it up to one.
+  {
+    std::int64_t* row = work.currentRow.data();
+    const std::uint8_t* arrival = work.arrivals.data();
+    std::uint8_t* direction = work.directions.data();
+    row[0] = 0;
+    for (std::int32_t j = 1; j <= band.hi[0]; ++j) {
+      row[j] = row[j - 1] + (arrival[j] == kColumnOnly ? 1 : 0);
+      direction[j] = kColumnOnly;
+    }
+    std::swap(work.previousRow, work.currentRow);
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
     const std::int32_t lo = band.lo[static_cast<std::size_t>(i)];
     const std::int32_t hi = band.hi[static_cast<std::size_t>(i)];
     // The buffer holds the row before the previous one: only its band was written.
@@ -103,35 +116,35 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
       std::fill(work.currentRow.begin() + band.lo[static_cast<std::size_t>(i) - 2],
                 work.currentRow.begin() + band.hi[static_cast<std::size_t>(i) - 2] + 1, kUnreached);
     }
-    for (std::int32_t j = lo; j <= hi; ++j) {
-      if (i == 0 && j == 0) {
-        work.currentRow[0] = 0;
-        continue;
-      }
-      const std::size_t cell = static_cast<std::size_t>(band.at(i, j));
-      const std::uint8_t arrival = work.arrivals[cell];
-      std::int64_t best = kUnreached;
+    const std::int64_t* previous = work.previousRow.data();
+    std::int64_t* row = work.currentRow.data();
+    const std::int64_t base = band.offset[static_cast<std::size_t>(i)] - lo;
+    const std::int64_t* score = work.scores.data();
+    const std::uint8_t* arrival = work.arrivals.data();
+    std::uint8_t* direction = work.directions.data();
+    std::int32_t j = lo;
+    if (j == 0) {
+      row[0] = previous[0] + (arrival[base] == kRowOnly ? 1 : 0);
+      direction[base] = kRowOnly;
+      j = 1;
+    }
+    for (; j <= hi; ++j) {
+      const std::int64_t cell = base + j;
+      const std::uint8_t kept = arrival[cell];
+      std::int64_t best = previous[j - 1] + score[cell] * scale + (kept == kBoth ? 1 : 0);
       std::uint8_t from = kBoth;
-      if (i > 0 && j > 0 && work.previousRow[static_cast<std::size_t>(j) - 1] > kUnreached) {
-        best = work.previousRow[static_cast<std::size_t>(j) - 1] + work.scores[cell] * scale + (arrival == kBoth ? 1 : 0);
-        from = kBoth;
+      const std::int64_t down = previous[j] + (kept == kRowOnly ? 1 : 0);
+      if (down > best) {
+        best = down;
+        from = kRowOnly;
       }
-      if (i > 0 && work.previousRow[static_cast<std::size_t>(j)] > kUnreached) {
-        const std::int64_t value = work.previousRow[static_cast<std::size_t>(j)] + (arrival == kRowOnly ? 1 : 0);
-        if (value > best) {
-          best = value;
-          from = kRowOnly;
-        }
+      const std::int64_t right = row[j - 1] + (kept == kColumnOnly ? 1 : 0);
+      if (right > best) {
+        best = right;
+        from = kColumnOnly;
       }
-      if (j > lo && work.currentRow[static_cast<std::size_t>(j) - 1] > kUnreached) {
-        const std::int64_t value = work.currentRow[static_cast<std::size_t>(j) - 1] + (arrival == kColumnOnly ? 1 : 0);
-        if (value > best) {
-          best = value;
-          from = kColumnOnly;
-        }
-      }
-      work.currentRow[static_cast<std::size_t>(j)] = best;
-      work.directions[cell] = from;
+      row[j] = best;
+      direction[cell] = from;
     }
     std::swap(work.previousRow, work.currentRow);
   }

@@ -9,6 +9,8 @@
 namespace pelorine::polish {
 namespace {
 
+constexpr std::int64_t kSmallGain = 2000;
+
 std::vector<std::string> residueLetters(const std::vector<std::string>& rows) {
   std::vector<std::string> letters;
   letters.reserve(rows.size());
@@ -99,7 +101,8 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
       std::cout << "  Polishing round " << round << ": objective " << before << " -> " << current << ", "
                 << tried << (tried == 1 ? " move" : " moves") << " tried, " << kept << " kept" << std::endl;
     }
-    if (kept == 0) break;
+    // A round that raised the objective by less than its 1/kSmallGain is the last.
+    if (kept == 0 || (current - before) * kSmallGain < current) break;
   }
   outcome.objectiveAfter = current;
   if (outcome.movesKept > 0) rows = rowsOf(s.columns, s.letters);
