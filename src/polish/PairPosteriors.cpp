@@ -115,8 +115,14 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
   const double total = fm[end] + fx[end] + fy[end];
   const std::int32_t totalExponent = exponentSum;
 
-  // Backward, two rows at a time; the posteriors of row i come out with row i.
-  std::vector<std::vector<std::pair<std::int32_t, float>>> found(static_cast<std::size_t>(n) + 1);
+  // Backward, two rows at a time; the posteriors of row i come out with row i, the
+  // rows from the last to the first.
+  std::vector<std::int32_t>& foundRow = work.foundRow;
+  std::vector<std::int32_t>& foundColumn = work.foundColumn;
+  std::vector<float>& foundValue = work.foundValue;
+  foundRow.clear();
+  foundColumn.clear();
+  foundValue.clear();
   std::int32_t backwardExponent = 0;
   int current = 0;
   std::int32_t nextLo = 0;
@@ -164,7 +170,9 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
         const double product = fm[base + (j - lo)] * bm[static_cast<std::size_t>(j - lo)] / total;
         const double posterior = exact ? product * factor : std::ldexp(product, shift);
         if (posterior >= threshold) {
-          found[static_cast<std::size_t>(i)].emplace_back(j - 1, static_cast<float>(std::min(posterior, 1.0)));
+          foundRow.push_back(i - 1);
+          foundColumn.push_back(j - 1);
+          foundValue.push_back(static_cast<float>(std::min(posterior, 1.0)));
         }
       }
     }
@@ -172,14 +180,21 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
     current = 1 - current;
   }
 
+  // Exactly as large as needed: a library holds many of these.
   SparseRows result;
   result.start.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    result.start[static_cast<std::size_t>(i)] =
-        result.start[static_cast<std::size_t>(i) - 1] + static_cast<std::int32_t>(found[static_cast<std::size_t>(i)].size());
-    for (const auto& [y, value] : found[static_cast<std::size_t>(i)]) {
-      result.column.push_back(y);
-      result.value.push_back(value);
+  for (const std::int32_t x : foundRow) ++result.start[static_cast<std::size_t>(x) + 1];
+  for (std::int32_t x = 0; x < n; ++x) result.start[static_cast<std::size_t>(x) + 1] += result.start[static_cast<std::size_t>(x)];
+  result.column.resize(foundColumn.size());
+  result.value.resize(foundValue.size());
+  // Entries of one row are together and in column order; the rows come last first.
+  std::size_t e = 0;
+  while (e < foundRow.size()) {
+    const std::int32_t x = foundRow[e];
+    std::size_t at = static_cast<std::size_t>(result.start[static_cast<std::size_t>(x)]);
+    for (; e < foundRow.size() && foundRow[e] == x; ++e, ++at) {
+      result.column[at] = foundColumn[e];
+      result.value[at] = foundValue[e];
     }
   }
   return result;

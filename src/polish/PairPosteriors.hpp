@@ -34,8 +34,8 @@ struct SparseRows {
   std::int32_t rows() const { return static_cast<std::int32_t>(start.size()) - 1; }
 };
 
-// The same entries by column: rows y of (x, value). columns is the first
-// sequence's... second sequence's length.
+// The same entries by column: rows y of (x, value); columns is the second
+// sequence's length.
 SparseRows transposed(const SparseRows& rows, std::int32_t columns);
 
 // Work space one thread reuses from pair to pair.
@@ -43,6 +43,8 @@ struct PairWorkspace {
   std::vector<double> forwardMatch, forwardFirst, forwardSecond;
   std::vector<double> backwardMatch[2], backwardFirst[2], backwardSecond[2];
   std::vector<std::int32_t> forwardExponent;
+  std::vector<std::int32_t> foundRow, foundColumn;
+  std::vector<float> foundValue;
 };
 
 // Posteriors of at least threshold of residue x of first against y of second,

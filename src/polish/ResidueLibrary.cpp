@@ -182,10 +182,10 @@ ResidueLibrary ResidueLibrary::fromPairs(std::int32_t residues,
   for (const auto& [gh, w] : pairs) {
     const std::size_t one = static_cast<std::size_t>(fill[static_cast<std::size_t>(gh.first)]++);
     library.partner_[one] = gh.second;
-    library.weight_[one] = w;
+    library.weight_[one] = static_cast<std::uint16_t>(w);
     const std::size_t two = static_cast<std::size_t>(fill[static_cast<std::size_t>(gh.second)]++);
     library.partner_[two] = gh.first;
-    library.weight_[two] = w;
+    library.weight_[two] = static_cast<std::uint16_t>(w);
   }
   return library;
 }
@@ -278,10 +278,10 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
         const std::int32_t h = gb + rowsOfPair.column[static_cast<std::size_t>(e)];
         const std::size_t one = static_cast<std::size_t>(fill[static_cast<std::size_t>(g)]++);
         library.partner_[one] = h;
-        library.weight_[one] = w;
+        library.weight_[one] = static_cast<std::uint16_t>(w);
         const std::size_t two = static_cast<std::size_t>(fill[static_cast<std::size_t>(h)]++);
         library.partner_[two] = g;
-        library.weight_[two] = w;
+        library.weight_[two] = static_cast<std::uint16_t>(w);
       }
     }
     // The pair's posteriors are not needed again.

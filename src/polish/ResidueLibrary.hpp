@@ -31,7 +31,7 @@ struct LibrarySettings {
   double threshold = 0.01;
   double neighbourThreshold = 0.05;
   // Dynamic programs larger than this many cells follow a band around the alignment.
-  std::int64_t cellLimit = 400000;
+  std::int64_t cellLimit = 100000;
   int threads = 1;
 };
 
@@ -56,7 +56,8 @@ class ResidueLibrary {
                                      const LibrarySettings&);
   std::vector<std::int64_t> start_;
   std::vector<std::int32_t> partner_;
-  std::vector<std::int32_t> weight_;
+  // At most kWeightScale: two bytes each.
+  std::vector<std::uint16_t> weight_;
 };
 
 // Distances between rows: 1 - the share of identical letters (upper-cased) among
