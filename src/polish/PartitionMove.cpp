@@ -49,17 +49,24 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
   std::int64_t firstResidues = 0;
   for (std::int32_t k = 0; k < columns.rows(); ++k) firstResidues += inFirst[static_cast<std::size_t>(k)] ? columns.rowLength(k) : 0;
   const bool fromFirst = 2 * firstResidues <= columns.residues();
+  // Every pair of rows across the cut is met once, from its row on that side.
   for (std::int32_t k = 0; k < columns.rows(); ++k) {
     if ((inFirst[static_cast<std::size_t>(k)] != 0) != fromFirst) continue;
-    for (std::int32_t g = columns.rowStart[static_cast<std::size_t>(k)]; g < columns.rowStart[static_cast<std::size_t>(k) + 1]; ++g) {
-      const std::int32_t own = columns.columnOf[static_cast<std::size_t>(g)];
-      for (std::int64_t e = library.begin(g); e < library.end(g); ++e) {
-        const std::int32_t h = library.partner(e);
-        if ((inFirst[static_cast<std::size_t>(columns.rowOf[static_cast<std::size_t>(h)])] != 0) == fromFirst) continue;
-        const std::int32_t other = columns.columnOf[static_cast<std::size_t>(h)];
-        const std::int32_t i = 1 + work.firstIndex[static_cast<std::size_t>(fromFirst ? own : other)];
-        const std::int32_t j = 1 + work.secondIndex[static_cast<std::size_t>(fromFirst ? other : own)];
-        if (band.holds(i, j)) work.scores[static_cast<std::size_t>(band.at(i, j))] += library.weight(e);
+    for (const std::int32_t p : library.pairsOf(k)) {
+      const PairWeights& pair = library.pairs()[static_cast<std::size_t>(p)];
+      const std::int32_t other = pair.first == k ? pair.second : pair.first;
+      if ((inFirst[static_cast<std::size_t>(other)] != 0) == fromFirst) continue;
+      const bool firstRowInFirst = inFirst[static_cast<std::size_t>(pair.first)] != 0;
+      const std::int32_t* ca = columns.columnOf.data() + columns.rowStart[static_cast<std::size_t>(pair.first)];
+      const std::int32_t* cb = columns.columnOf.data() + columns.rowStart[static_cast<std::size_t>(pair.second)];
+      for (std::size_t x = 0; x + 1 < pair.start.size(); ++x) {
+        for (std::int32_t e = pair.start[x]; e < pair.start[x + 1]; ++e) {
+          const std::int32_t columnA = ca[x];
+          const std::int32_t columnB = cb[pair.column[static_cast<std::size_t>(e)]];
+          const std::int32_t i = 1 + work.firstIndex[static_cast<std::size_t>(firstRowInFirst ? columnA : columnB)];
+          const std::int32_t j = 1 + work.secondIndex[static_cast<std::size_t>(firstRowInFirst ? columnB : columnA)];
+          if (band.holds(i, j)) work.scores[static_cast<std::size_t>(band.at(i, j))] += pair.weight[static_cast<std::size_t>(e)];
+        }
       }
     }
   }

@@ -167,27 +167,54 @@ std::int32_t quantised(float value) {
 
 }  // namespace
 
-ResidueLibrary ResidueLibrary::fromPairs(std::int32_t residues,
-                                         const std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int32_t>>& pairs) {
+std::int64_t ResidueLibrary::size() const {
+  std::int64_t entries = 0;
+  for (const PairWeights& pair : pairs_) entries += static_cast<std::int64_t>(pair.column.size());
+  return entries;
+}
+
+ResidueLibrary ResidueLibrary::fromWeights(std::int32_t rows, std::vector<PairWeights> pairs) {
   ResidueLibrary library;
-  library.start_.assign(static_cast<std::size_t>(residues) + 1, 0);
-  for (const auto& [gh, w] : pairs) {
-    ++library.start_[static_cast<std::size_t>(gh.first) + 1];
-    ++library.start_[static_cast<std::size_t>(gh.second) + 1];
-  }
-  for (std::int32_t g = 0; g < residues; ++g) library.start_[static_cast<std::size_t>(g) + 1] += library.start_[static_cast<std::size_t>(g)];
-  library.partner_.resize(static_cast<std::size_t>(library.start_.back()));
-  library.weight_.resize(static_cast<std::size_t>(library.start_.back()));
-  std::vector<std::int64_t> fill(library.start_.begin(), library.start_.end() - 1);
-  for (const auto& [gh, w] : pairs) {
-    const std::size_t one = static_cast<std::size_t>(fill[static_cast<std::size_t>(gh.first)]++);
-    library.partner_[one] = gh.second;
-    library.weight_[one] = static_cast<std::uint16_t>(w);
-    const std::size_t two = static_cast<std::size_t>(fill[static_cast<std::size_t>(gh.second)]++);
-    library.partner_[two] = gh.first;
-    library.weight_[two] = static_cast<std::uint16_t>(w);
+  library.pairs_ = std::move(pairs);
+  library.pairsOf_.assign(static_cast<std::size_t>(rows), {});
+  for (std::size_t p = 0; p < library.pairs_.size(); ++p) {
+    library.pairsOf_[static_cast<std::size_t>(library.pairs_[p].first)].push_back(static_cast<std::int32_t>(p));
+    library.pairsOf_[static_cast<std::size_t>(library.pairs_[p].second)].push_back(static_cast<std::int32_t>(p));
   }
   return library;
+}
+
+ResidueLibrary ResidueLibrary::fromPairs(const ResidueColumns& columns,
+                                         const std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int32_t>>& pairs) {
+  // (first row, second row) -> (x, y, weight), in order.
+  std::vector<std::pair<Pair, std::pair<Pair, std::int32_t>>> entries;
+  for (const auto& [gh, w] : pairs) {
+    std::int32_t g = gh.first;
+    std::int32_t h = gh.second;
+    if (columns.rowOf[static_cast<std::size_t>(g)] > columns.rowOf[static_cast<std::size_t>(h)]) std::swap(g, h);
+    const std::int32_t a = columns.rowOf[static_cast<std::size_t>(g)];
+    const std::int32_t b = columns.rowOf[static_cast<std::size_t>(h)];
+    entries.push_back({{a, b}, {{g - columns.rowStart[static_cast<std::size_t>(a)], h - columns.rowStart[static_cast<std::size_t>(b)]}, w}});
+  }
+  std::sort(entries.begin(), entries.end());
+  std::vector<PairWeights> weights;
+  for (const auto& [rows, entry] : entries) {
+    if (weights.empty() || weights.back().first != rows.first || weights.back().second != rows.second) {
+      PairWeights pair;
+      pair.first = rows.first;
+      pair.second = rows.second;
+      pair.start.assign(static_cast<std::size_t>(columns.rowLength(rows.first)) + 1, 0);
+      weights.push_back(std::move(pair));
+    }
+    PairWeights& pair = weights.back();
+    ++pair.start[static_cast<std::size_t>(entry.first.first) + 1];
+    pair.column.push_back(entry.first.second);
+    pair.weight.push_back(static_cast<std::uint16_t>(entry.second));
+  }
+  for (PairWeights& pair : weights) {
+    for (std::size_t x = 1; x < pair.start.size(); ++x) pair.start[x] += pair.start[x - 1];
+  }
+  return fromWeights(columns.rows(), std::move(weights));
 }
 
 std::vector<std::vector<float>> rowDistances(const ResidueColumns& columns, const std::vector<std::string>& letters,
@@ -233,70 +260,59 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
   }
   const bool everyPair = rows <= settings.allPairsUpTo;
   const double threshold = everyPair ? settings.threshold : settings.neighbourThreshold;
-  std::vector<SparseRows> posteriors(pairs.size());
-  std::vector<PairWorkspace> work(static_cast<std::size_t>(settings.threads));
-  forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) {
-    const auto [a, b] = pairs[p];
-    const Band band = bandAround(columns.rowLength(a), columns.rowLength(b), pathBetween(columns, a, b),
-                                 settings.cellLimit, 16, settings.cellLimit);
-    posteriors[p] = pairPosteriors(codes[static_cast<std::size_t>(a)], codes[static_cast<std::size_t>(b)], band,
-                                   settings.model, threshold, work[static_cast<std::size_t>(member)]);
-  });
-  work.clear();
-  for (int round = 0; everyPair && round < settings.consistencyRounds; ++round) {
-    posteriors = throughThirdSequences(columns, pairs, posteriors, settings);
-  }
-
-  ResidueLibrary library;
-  const std::int32_t residues = columns.residues();
-  library.start_.assign(static_cast<std::size_t>(residues) + 1, 0);
-  for (std::size_t p = 0; p < pairs.size(); ++p) {
-    const std::int32_t ga = columns.rowStart[static_cast<std::size_t>(pairs[p].first)];
-    const std::int32_t gb = columns.rowStart[static_cast<std::size_t>(pairs[p].second)];
-    const SparseRows& rowsOfPair = posteriors[p];
-    for (std::int32_t x = 0; x < rowsOfPair.rows(); ++x) {
-      for (std::int32_t e = rowsOfPair.start[static_cast<std::size_t>(x)]; e < rowsOfPair.start[static_cast<std::size_t>(x) + 1]; ++e) {
-        if (quantised(rowsOfPair.value[static_cast<std::size_t>(e)]) <= 0) continue;
-        ++library.start_[static_cast<std::size_t>(ga + x) + 1];
-        ++library.start_[static_cast<std::size_t>(gb + rowsOfPair.column[static_cast<std::size_t>(e)]) + 1];
-      }
-    }
-  }
-  for (std::int32_t g = 0; g < residues; ++g) library.start_[static_cast<std::size_t>(g) + 1] += library.start_[static_cast<std::size_t>(g)];
-  library.partner_.resize(static_cast<std::size_t>(library.start_.back()));
-  library.weight_.resize(static_cast<std::size_t>(library.start_.back()));
-  std::vector<std::int64_t> fill(library.start_.begin(), library.start_.end() - 1);
-  for (std::size_t p = 0; p < pairs.size(); ++p) {
-    const std::int32_t ga = columns.rowStart[static_cast<std::size_t>(pairs[p].first)];
-    const std::int32_t gb = columns.rowStart[static_cast<std::size_t>(pairs[p].second)];
-    const SparseRows& rowsOfPair = posteriors[p];
+  // Weights as whole numbers, each pair's exactly as large as needed.
+  auto weightsOf = [&](std::size_t p, const SparseRows& rowsOfPair) {
+    PairWeights pair;
+    pair.first = pairs[p].first;
+    pair.second = pairs[p].second;
+    pair.start.assign(rowsOfPair.start.size(), 0);
+    std::size_t kept = 0;
+    for (const float value : rowsOfPair.value) kept += quantised(value) > 0 ? 1 : 0;
+    pair.column.reserve(kept);
+    pair.weight.reserve(kept);
     for (std::int32_t x = 0; x < rowsOfPair.rows(); ++x) {
       for (std::int32_t e = rowsOfPair.start[static_cast<std::size_t>(x)]; e < rowsOfPair.start[static_cast<std::size_t>(x) + 1]; ++e) {
         const std::int32_t w = quantised(rowsOfPair.value[static_cast<std::size_t>(e)]);
         if (w <= 0) continue;
-        const std::int32_t g = ga + x;
-        const std::int32_t h = gb + rowsOfPair.column[static_cast<std::size_t>(e)];
-        const std::size_t one = static_cast<std::size_t>(fill[static_cast<std::size_t>(g)]++);
-        library.partner_[one] = h;
-        library.weight_[one] = static_cast<std::uint16_t>(w);
-        const std::size_t two = static_cast<std::size_t>(fill[static_cast<std::size_t>(h)]++);
-        library.partner_[two] = g;
-        library.weight_[two] = static_cast<std::uint16_t>(w);
+        pair.column.push_back(rowsOfPair.column[static_cast<std::size_t>(e)]);
+        pair.weight.push_back(static_cast<std::uint16_t>(w));
       }
+      pair.start[static_cast<std::size_t>(x) + 1] = static_cast<std::int32_t>(pair.column.size());
     }
-    // The pair's posteriors are not needed again.
-    posteriors[p] = SparseRows();
+    return pair;
+  };
+  std::vector<PairWeights> weights(pairs.size());
+  std::vector<PairWorkspace> work(static_cast<std::size_t>(settings.threads));
+  auto posteriorsOf = [&](std::size_t p, int member) {
+    const auto [a, b] = pairs[p];
+    const Band band = bandAround(columns.rowLength(a), columns.rowLength(b), pathBetween(columns, a, b),
+                                 settings.cellLimit, 16, settings.cellLimit);
+    return pairPosteriors(codes[static_cast<std::size_t>(a)], codes[static_cast<std::size_t>(b)], band, settings.model,
+                          threshold, work[static_cast<std::size_t>(member)]);
+  };
+  if (!everyPair || settings.consistencyRounds <= 0) {
+    // Nothing more is done with the posteriors: each pair keeps its weights only.
+    forEachItem(pairs.size(), settings.threads,
+                [&](std::size_t p, int member) { weights[p] = weightsOf(p, posteriorsOf(p, member)); });
+  } else {
+    std::vector<SparseRows> posteriors(pairs.size());
+    forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) { posteriors[p] = posteriorsOf(p, member); });
+    for (int round = 0; round < settings.consistencyRounds; ++round) {
+      posteriors = throughThirdSequences(columns, pairs, posteriors, settings);
+    }
+    for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = weightsOf(p, posteriors[p]);
   }
-  return library;
+  return ResidueLibrary::fromWeights(rows, std::move(weights));
 }
 
 std::int64_t objective(const ResidueColumns& columns, const ResidueLibrary& library) {
   std::int64_t sum = 0;
-  for (std::int32_t g = 0; g < columns.residues(); ++g) {
-    for (std::int64_t e = library.begin(g); e < library.end(g); ++e) {
-      const std::int32_t h = library.partner(e);
-      if (h > g && columns.columnOf[static_cast<std::size_t>(g)] == columns.columnOf[static_cast<std::size_t>(h)]) {
-        sum += library.weight(e);
+  for (const PairWeights& pair : library.pairs()) {
+    const std::int32_t* first = columns.columnOf.data() + columns.rowStart[static_cast<std::size_t>(pair.first)];
+    const std::int32_t* second = columns.columnOf.data() + columns.rowStart[static_cast<std::size_t>(pair.second)];
+    for (std::size_t x = 0; x + 1 < pair.start.size(); ++x) {
+      for (std::int32_t e = pair.start[x]; e < pair.start[x + 1]; ++e) {
+        if (first[x] == second[pair.column[static_cast<std::size_t>(e)]]) sum += pair.weight[static_cast<std::size_t>(e)];
       }
     }
   }

@@ -38,26 +38,35 @@ struct LibrarySettings {
 // The unit of a library weight: a posterior of 1 scores kWeightScale.
 constexpr std::int32_t kWeightScale = 1000;
 
+// The weights kept for one pair of rows (first < second): for each residue x of
+// the first row, its partners y in the second row and their weights.
+struct PairWeights {
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  std::vector<std::int32_t> start;  // one more entry than the first row has residues
+  std::vector<std::int32_t> column;
+  // At most kWeightScale: two bytes each.
+  std::vector<std::uint16_t> weight;
+};
+
 class ResidueLibrary {
  public:
-  // The partners of residue g (a residue index of ResidueColumns) and their weights.
-  std::int64_t begin(std::int32_t g) const { return start_[static_cast<std::size_t>(g)]; }
-  std::int64_t end(std::int32_t g) const { return start_[static_cast<std::size_t>(g) + 1]; }
-  std::int32_t partner(std::int64_t e) const { return partner_[static_cast<std::size_t>(e)]; }
-  std::int32_t weight(std::int64_t e) const { return weight_[static_cast<std::size_t>(e)]; }
-  std::int64_t size() const { return static_cast<std::int64_t>(partner_.size()); }
+  const std::vector<PairWeights>& pairs() const { return pairs_; }
+  // The indices in pairs() of the pairs that hold row k, ascending.
+  const std::vector<std::int32_t>& pairsOf(std::int32_t row) const { return pairsOf_[static_cast<std::size_t>(row)]; }
+  // The number of weighted residue pairs.
+  std::int64_t size() const;
 
-  // Entries given as (g, h, weight) triples, each pair once; both directions are kept.
-  static ResidueLibrary fromPairs(std::int32_t residues,
+  // Entries given as (g, h, weight) triples of residue indices of columns, each
+  // pair of residues once.
+  static ResidueLibrary fromPairs(const ResidueColumns& columns,
                                   const std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int32_t>>& pairs);
+  // The pairs' weights, in ascending order of (first, second).
+  static ResidueLibrary fromWeights(std::int32_t rows, std::vector<PairWeights> pairs);
 
  private:
-  friend ResidueLibrary buildLibrary(const ResidueColumns&, const std::vector<std::string>&, const std::vector<std::vector<float>>&,
-                                     const LibrarySettings&);
-  std::vector<std::int64_t> start_;
-  std::vector<std::int32_t> partner_;
-  // At most kWeightScale: two bytes each.
-  std::vector<std::uint16_t> weight_;
+  std::vector<PairWeights> pairs_;
+  std::vector<std::vector<std::int32_t>> pairsOf_;
 };
 
 // Distances between rows: 1 - the share of identical letters (upper-cased) among

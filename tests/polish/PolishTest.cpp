@@ -33,7 +33,7 @@ ResidueLibrary libraryOf(const ResidueColumns& columns, const std::vector<Weight
                       columns.rowStart[static_cast<std::size_t>(e.two.row)] + e.two.number},
                      e.weight});
   }
-  return ResidueLibrary::fromPairs(columns.residues(), pairs);
+  return ResidueLibrary::fromPairs(columns, pairs);
 }
 
 struct ObjectiveCase {
