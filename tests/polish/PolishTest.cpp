@@ -164,7 +164,7 @@ void expectSameRows(const std::vector<std::string>& start, const std::vector<std
   for (std::string& row : upper) {
     for (char& c : row) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  EXPECT_TRUE(testing::isAlignmentOf(fastaText(upper, true), fastaText(start, false)));
+  EXPECT_TRUE(test::isAlignmentOf(fastaText(upper, true), fastaText(start, false)));
 }
 
 TEST(PolishStage, NeverLowersItsObjectiveFromRandomStarts) {
