@@ -244,14 +244,14 @@ void runChosenMode(CommandLineOptions& options) {
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
                                         options.motifMatrixFile, options.aligningMatrixFile,
                                         options.startingAlignmentFile, options.verbose);
-      run(configuration, nullptr, options.polish);
+      run(configuration, nullptr, nullptr, options.polish);
       break;
     }
     case RunMode::Explicit: {
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
                                         options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
                                         options.bonusFactor, options.coefficient);
-      run(configuration, nullptr, options.polish);
+      run(configuration, nullptr, nullptr, options.polish);
       break;
     }
     case RunMode::Estimation:
