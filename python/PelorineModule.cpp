@@ -82,7 +82,6 @@ PYBIND11_MODULE(_pelorine, module) {
     } catch (const pelorine::RefineError& failure) {
       switch (failure.kind()) {
         case pelorine::RefineError::Kind::File: raise(PyExc_OSError, failure.what()); break;
-        case pelorine::RefineError::Kind::Unsupported: raise(PyExc_NotImplementedError, failure.what()); break;
         case pelorine::RefineError::Kind::Input: raise(PyExc_ValueError, failure.what()); break;
       }
     }

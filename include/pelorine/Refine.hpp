@@ -46,7 +46,7 @@ struct RefineOptions {
   // The engine's threads for this call; 0: the OpenMP default of the calling thread
   // (OMP_NUM_THREADS or the processor count). The result is the same for any count.
   int threads = 0;
-  // The polishing stage after the refinement.
+  // The polishing stage on the refined alignment, as Pelorin's --polish.
   bool polish = false;
   // Pelorin's progress lines on standard output and its warnings on standard error.
   bool verbose = false;
@@ -64,9 +64,8 @@ struct RefineResult {
 class RefineError : public std::runtime_error {
  public:
   enum class Kind {
-    Input,        // refused input, options or results (Pelorin's other errors)
-    File,         // a file that cannot be opened or read
-    Unsupported,  // something this build cannot do
+    Input,  // refused input, options or results (Pelorin's other errors)
+    File,   // a file that cannot be opened or read
   };
   RefineError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   Kind kind() const { return kind_; }

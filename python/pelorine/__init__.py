@@ -98,7 +98,7 @@ def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, 
         gives the result.
     threads: the engine's threads for this call (None: OMP_NUM_THREADS or the
         processor count); the result is the same for any number.
-    polish: the polishing stage after the refinement.
+    polish: the polishing stage on the refined alignment (Pelorin's --polish).
     verbose: print Pelorin's progress lines (standard output) and warnings
         (standard error); otherwise nothing is printed.
 
@@ -110,10 +110,9 @@ def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, 
 
     Raises ValueError for input or options Pelorin refuses and OSError for a file
     that cannot be opened or read, with Pelorin's message text (its line end
-    included); in it the two lists are named "<sequences>" and "<start>". TypeError for arguments of the
-    wrong kind; NotImplementedError for what this build cannot do. The
-    interpreter lock is released while the engine runs, so calls on several
-    threads run at once.
+    included); in it the two lists are named "<sequences>" and "<start>";
+    TypeError for arguments of the wrong kind. The interpreter lock is released
+    while the engine runs, so calls on several threads run at once.
     """
     parameters_file = _path(parameters, "parameters")
     motif, aligning = _matrices(matrices)

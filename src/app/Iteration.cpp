@@ -9,6 +9,7 @@
 #include "app/RunDriver.hpp"
 #include "config/IdentityCounts.hpp"
 #include "config/PelorineInitializer.hpp"
+#include "sequence/AlignmentWriter.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/InputText.hpp"
 
@@ -35,7 +36,7 @@ bool RunInputs::sameAs(const RunInputs& other) const {
 
 std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
                                          const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
-                                         RunContext& context, bool save) {
+                                         RunContext& context, bool save, bool polish) {
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
@@ -79,6 +80,17 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;
+  }
+  if (polish) {
+    // The second run that was not run would have given the first run's alignment,
+    // which the current alignment holds.
+    if (verbose) std::cout << "\n\t\t    Polishing the Alignment..." << std::endl;
+    polishRefinedAlignment(currentAlignment, verbose);
+    if (!save) return currentAlignment;
+    lastText = formatAlignment(currentAlignment);
+    saveAlignment(outputFile, lastText, context);
+    if (verbose) std::cout << "Polished alignment saved at file: " << outputFile << std::endl;
+    return currentAlignment;
   }
   if (saveAtEnd) saveAlignment(outputFile, lastText, context);
   // A second run left out would have given the first run's sequences again.

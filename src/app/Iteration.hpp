@@ -33,9 +33,11 @@ struct RunInputs {
 // false. A second run that would read exactly what the first read is not run: it
 // would repeat the first and end the loop. With verbose on, what the first run
 // printed is printed again in its place, with the time the replay took; where the
-// context may not copy standard output, such a second run runs.
+// context may not copy standard output, such a second run runs. With polish the
+// polishing stage works once on the loop's last alignment, which is then saved
+// again and given.
 std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
                                          const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
-                                         RunContext& context, bool save = true);
+                                         RunContext& context, bool save = true, bool polish = false);
 
 }  // namespace pelorine

@@ -47,9 +47,6 @@ void checkOptions(const RefineOptions& options) {
     throw inputError("Error: threads needs a whole number of threads, at least 1; " + std::to_string(options.threads) +
                      " is not one.\n");
   }
-  if (options.polish) {
-    throw RefineError(RefineError::Kind::Unsupported, "Error: polishing is not available in this build.\n");
-  }
 }
 
 // The engine's threads for one call. The OpenMP setting belongs to the calling
@@ -109,18 +106,18 @@ std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& c
     if (motif.empty()) motif = aligning;
     PelorineInitializer configuration(kSequencesName, kResultName, *options.parametersFile, motif, aligning, kStartName,
                                       options.verbose);
-    run(configuration, context, &unsaved);
+    run(configuration, context, &unsaved, nullptr, options.polish);
     return configuration.sequences;
   }
   if (options.penalties) {
     const Penalties& p = *options.penalties;
     PelorineInitializer configuration(kSequencesName, kResultName, kStartName, options.verbose, p.HGOP, p.HGEP, p.VGOP,
                                       p.VGEP, p.bonusFactor, p.coefficient);
-    run(configuration, context, &unsaved);
+    run(configuration, context, &unsaved, nullptr, options.polish);
     return configuration.sequences;
   }
   return iterateRefinement(kSequencesName, kResultName, kStartName, options.iterations, options.verbose, context,
-                           false);
+                           false, options.polish);
 }
 
 }  // namespace

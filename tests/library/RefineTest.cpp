@@ -48,10 +48,11 @@ std::vector<Call> threeCalls() {
   Call explicitValues = estimation;
   std::reverse(explicitValues.sequences.begin(), explicitValues.sequences.end());
   std::reverse(explicitValues.start.begin(), explicitValues.start.end());
-  Call otherEstimation = explicitValues;
+  Call polishedEstimation = explicitValues;
+  polishedEstimation.options.polish = true;
   explicitValues.options.penalties = Penalties{};
   explicitValues.options.threads = 3;
-  return {estimation, explicitValues, otherEstimation};
+  return {estimation, explicitValues, polishedEstimation};
 }
 
 std::string fasta(const RefineResult& result) { return formatRecords(result.records); }
@@ -95,8 +96,6 @@ TEST(RefineTest, EachErrorHasItsKind) {
   RefineOptions missingFile;
   missingFile.parametersFile = "/nonexistent/params.txt";
   missingFile.motifMatrixFile = "/nonexistent/scores.mat";
-  RefineOptions polish;
-  polish.polish = true;
   struct Case {
     std::vector<Record> start;
     RefineOptions options;
@@ -110,7 +109,6 @@ TEST(RefineTest, EachErrorHasItsKind) {
        "Error: alignment file <start> holds no FASTA record: no line starts with '>' or ';'.\n"},
       {call.start, missingFile, RefineError::Kind::File,
        "Error: Cannot open Parameters file: /nonexistent/params.txt\n"},
-      {call.start, polish, RefineError::Kind::Unsupported, "Error: polishing is not available in this build.\n"},
   };
   for (const Case& c : cases) {
     try {

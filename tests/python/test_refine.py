@@ -68,6 +68,8 @@ MODES = {
         ["-p", str(SHARED_PARAMETERS / "params.txt"), "-m", str(SHARED_PARAMETERS / "scores.mat")],
         {"parameters": SHARED_PARAMETERS / "params.txt", "matrices": SHARED_PARAMETERS / "scores.mat"},
     ),
+    "estimation-polish": (["--polish"], {"polish": True}),
+    "explicit-polish": (["--polish", *PENALTY_OPTIONS], {"penalties": DEFAULT_PENALTIES, "polish": True}),
     "parameters-file-two-matrices": (
         ["-p", str(SHARED_PARAMETERS / "params.txt"), "-m", str(SHARED_PARAMETERS / "scores.mat"),
          "-l", str(GOLDEN / "parameters-file-motif-matrix-only" / "input" / "weak.mat")],
@@ -185,8 +187,6 @@ REFUSALS = {
                                                 "matrices": SHARED_PARAMETERS}, OSError, None),
     "line-end-in-a-name": ([("s1\n>s3", "ACGT")], None, {}, ValueError,
                            "Error: sequences, record 1: its name holds a line end, which no FASTA record can hold.\n"),
-    "polish": (None, None, {"polish": True}, NotImplementedError,
-               "Error: polishing is not available in this build.\n"),
     "five-penalties": (None, None, {"penalties": (-200, -20, -150, -10, 375)}, ValueError,
                        "penalties needs six values (HGOP, HGEP, VGOP, VGEP, bonusFactor, coefficient), not 5"),
     "unknown-penalty": (None, None, {"penalties": dict(DEFAULT_PENALTIES, TGOP=0)}, ValueError,
@@ -248,7 +248,7 @@ def test_threads_at_once_give_the_sequential_results():
     calls = [
         ((sequences, start), {"threads": 2}),
         ((sequences[::-1], start[::-1]), {"threads": 3, "penalties": DEFAULT_PENALTIES}),
-        ((sequences[::-1], start[::-1]), {}),
+        ((sequences[::-1], start[::-1]), {"polish": True}),
     ]
     sequential = [pelorine.refine(*records, **keywords) for records, keywords in calls]
     assert sequential[0] != sequential[1] != sequential[2]
