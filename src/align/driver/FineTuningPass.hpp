@@ -19,6 +19,7 @@
 #include "align/driver/EngineState.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/PairScoreTable.hpp"
+#include "align/fast/SupportIndex.hpp"
 #include "profile/Profile.hpp"
 
 namespace pelorine {
@@ -47,6 +48,10 @@ class FineTuningPass {
 
   PairScoreTable table_;
   int tableGroup_ = -1;  // -1: stale
+  // Who supports what in the profile, once the pass has changed it a few times,
+  // and what the last fold changed, for the table.
+  SupportIndex support_;
+  FoldEdits edits_;
   double previousShare_ = 0.5;
   int roundLimitForTesting_ = 0;
 };
