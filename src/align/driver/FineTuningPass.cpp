@@ -136,6 +136,7 @@ bool FineTuningPass::foldAlone(const AlignmentTask& task, Profile& mainProfile, 
     if (!fast.pathHolds(a)) {
       const LaneInput lane{&task.aligners[a], fast.codes(a).data(), static_cast<int>(fast.codes(a).size())};
       TracedPath* paths[1] = {&fast.path(a)};
+      if (shareLoneSweepsForTesting_) fast.alignerOf(0).setWavefront(0, 1, 2, true);
       fast.alignerOf(0).recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
       fast.keepPath(a);
     }

@@ -34,6 +34,9 @@ class FineTuningPass {
 
   // For tests: the largest round (0: four sequences per thread).
   void setRoundLimitForTesting(int limit) { roundLimitForTesting_ = limit; }
+  // For tests: a lone sweep is shared by every thread in skewed groups of any
+  // width, however small.
+  void shareLoneSweepsForTesting() { shareLoneSweepsForTesting_ = true; }
 
  private:
   // Sweeps count sequences from first on the team and folds them in order up to
@@ -54,6 +57,7 @@ class FineTuningPass {
   FoldEdits edits_;
   double previousShare_ = 0.5;
   int roundLimitForTesting_ = 0;
+  bool shareLoneSweepsForTesting_ = false;
 };
 
 }  // namespace pelorine

@@ -103,7 +103,7 @@ class RoundData {
     return pass;
   }
 
-  Pass rounds(int threads, int roundLimit) {
+  Pass rounds(int threads, int roundLimit, bool shareLoneSweeps = false) {
     Pass pass;
     pass.profile = start_;
     const int previous = omp_get_max_threads();
@@ -115,6 +115,7 @@ class RoundData {
       FastEngineState engine(task, inputs);
       FineTuningPass tuning;
       tuning.setRoundLimitForTesting(roundLimit);
+      if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
       tuning.run(task, pass.profile, inputs, &engine, 3);
       pass.output = capture.text();
     }
@@ -150,6 +151,10 @@ TEST_P(FineTuningRounds, EqualFoldingOneAfterTheOther) {
           << threads << " threads, rounds of at most " << roundLimit;
       EXPECT_EQ(fast.output, reference.output) << threads << " threads, rounds of at most " << roundLimit;
     }
+    // Rounds of one: every sweep alone, shared by all threads in narrow groups.
+    const Pass shared = data.rounds(threads, 1, true);
+    EXPECT_TRUE(testing::sameProfile(shared.profile, reference.profile)) << threads << " threads sharing lone sweeps";
+    EXPECT_EQ(shared.output, reference.output) << threads << " threads sharing lone sweeps";
   }
 }
 
@@ -166,7 +171,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
   std::mt19937 random(2024);
   auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
   const WeightMatrix S = testing::simpleMatrix(4, -2);
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 6; ++round) {
     const int count = 5 + below(12);
     std::string ancestor;
     for (int p = 0, length = 40 + below(90); p < length; ++p) ancestor += "ACGT"[below(4)];
@@ -197,7 +202,8 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
     const Profile start = reference;
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k < count; ++k) fineTuneProfile(aligners[k], reference, profiles[k], k);
-    for (int threads : {1, 3, 4}) {
+    for (const int threads : {1, 3, 4, 8}) {
+      for (const bool shareLoneSweeps : {false, true}) {
       Profile fast = start;
       const int previous = omp_get_max_threads();
       omp_set_num_threads(threads);
@@ -206,10 +212,13 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
         const SequenceInputs inputs = inputsOfProfiles(profiles);
         FastEngineState engine(task, inputs);
         FineTuningPass tuning;  // kept across passes, as the driver keeps it
+        if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
         for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
       }
       omp_set_num_threads(previous);
-      EXPECT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";
+      EXPECT_TRUE(testing::sameProfile(fast, reference))
+          << "round " << round << ", " << threads << " threads" << (shareLoneSweeps ? ", lone sweeps shared" : "");
+      }
     }
   }
 }
