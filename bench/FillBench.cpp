@@ -254,7 +254,7 @@ BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMil
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 2, 3, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SharedLoneSweep)
-    ->ArgsProduct({{1, 2, 3, 4, 6, 8, 10, 12, 15}, {500, 1000, 1500, 3000}, {0}})
+    ->ArgsProduct({{1, 2, 3, 4, 6, 8, 10, 12, 15}, {500, 1000, 1500, 3000}, {0, 32, 128}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LongAlignment)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
