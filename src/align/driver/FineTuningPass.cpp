@@ -20,11 +20,11 @@ namespace pelorine {
 
 namespace {
 
-// Rounds hold about a third of the sequences expected before the next change of
-// the profile, so that most of each round is folded and few sweeps are filled in
-// vain. (A whole: a fifth less time in the middle passes of 1000 x 1500 on 15
-// threads, for a fifth more processor time.)
-constexpr double kRoundShare = 0.3;
+// Rounds hold about three fifths of the sequences expected before the next change
+// of the profile: on 2000 x 1000 and 200 x 1500 at 15 threads that takes a sixth
+// fewer steps one after the other (lone folds and rounds) than a third does, for
+// 2 to 3 % more sweeps; rounds of all of them take a fifth fewer for 7 to 9 % more.
+constexpr double kRoundShare = 0.6;
 
 // The support index is read from the profile once a pass has made this many
 // changes: reading every supporter costs about as much as a few folds save.
