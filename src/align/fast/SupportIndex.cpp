@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
 namespace pelorine {
 
@@ -15,10 +16,15 @@ bool SupportIndex::build(const Profile& P, int sequences, std::size_t maxBytes) 
   for (const Column& column : P.columns)
     for (const auto& entry : column.sites)
       if (entry.first < 0 || entry.first >= static_cast<int>(kCodeBits)) return false;
+  try {
+    bits_.assign(words * static_cast<std::size_t>(sequences), 0);
+  } catch (const std::bad_alloc&) {
+    clear();  // the folds ask the supporter maps instead
+    return false;
+  }
   sequences_ = sequences;
   capacity_ = capacity;
   words_ = words;
-  bits_.assign(words_ * static_cast<std::size_t>(sequences), 0);
   ids_.resize(static_cast<std::size_t>(columns));
   for (int i = 0; i < columns; ++i) ids_[static_cast<std::size_t>(i)] = i;
   nextId_ = columns;

@@ -17,7 +17,8 @@ namespace pelorine {
 class SupportIndex {
  public:
   // Reads the supporters of sequences 0 .. sequences - 1 from P. Returns false, and
-  // stays unbuilt, when the bits would take more than maxBytes.
+  // stays unbuilt, when the bits would take more than maxBytes or do not fit, or a
+  // code is wider than the bits per column.
   bool build(const Profile& P, int sequences, std::size_t maxBytes);
   void clear();
   bool built() const { return built_; }
