@@ -144,7 +144,8 @@ void SharedLoneSweep(benchmark::State& state) {
   PairScoreTable table;
   table.build(in.mainProfile, in.S);
   FastAligner aligner(kDefaultDirectionBudget, FillKernel::Avx2Skewed);
-  aligner.setWavefront(threads, 0, state.range(2) > 0 ? static_cast<int>(state.range(2)) : FastAligner::kWavefrontGroupRows, true);
+  const int groupRows = state.range(2) > 0 ? static_cast<int>(state.range(2)) : FastAligner::kWavefrontGroupRows;
+  aligner.setWavefront(threads, 0, groupRows, true);
   const LaneInput input{&in.aligner, in.codes[0].data(), length};
   std::string text;
   std::string* pointer = &text;

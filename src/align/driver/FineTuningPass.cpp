@@ -201,7 +201,8 @@ int FineTuningPass::round(const AlignmentTask& task, Profile& mainProfile, FastE
     return count;
   }
   const std::size_t i = first + static_cast<std::size_t>(change);
-  lastChanged = foldTracedPath(mainProfile, fast.path(i), fast.codes(i).data(), static_cast<int>(i), &support_, &edits_);
+  lastChanged =
+      foldTracedPath(mainProfile, fast.path(i), fast.codes(i).data(), static_cast<int>(i), &support_, &edits_);
   assert(lastChanged);
   return change + 1;
 }

@@ -128,8 +128,8 @@ void PairScoreTable::update(const Profile& P, const WeightMatrix& S, const std::
     if (count <= 0) return;
     const std::size_t at = static_cast<std::size_t>(from) * stride_, into = static_cast<std::size_t>(to) * stride_;
     const std::size_t n = static_cast<std::size_t>(count) * stride_;
-    std::copy_n(oldPair_.begin() + static_cast<std::ptrdiff_t>(at), n, pair_.begin() + static_cast<std::ptrdiff_t>(into));
-    std::copy_n(oldTerm_.begin() + static_cast<std::ptrdiff_t>(at), n, term_.begin() + static_cast<std::ptrdiff_t>(into));
+    std::copy_n(oldPair_.data() + at, n, pair_.data() + into);
+    std::copy_n(oldTerm_.data() + at, n, term_.data() + into);
     std::copy_n(oldFinite_.begin() + from, count, finite_.begin() + to);
     std::copy_n(oldRowLargest_.begin() + from, count, rowLargest_.begin() + to);
     std::copy_n(oldRowPairsFinite_.begin() + from, count, rowPairsFinite_.begin() + to);
