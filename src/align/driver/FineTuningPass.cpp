@@ -21,9 +21,11 @@ namespace pelorine {
 namespace {
 
 // Rounds hold about three fifths of the sequences expected before the next change
-// of the profile: on 2000 x 1000 and 200 x 1500 at 15 threads that takes a sixth
-// fewer steps one after the other (lone folds and rounds) than a third does, for
-// 2 to 3 % more sweeps; rounds of all of them take a fifth fewer for 7 to 9 % more.
+// of the profile, so that most of each round is folded and few sweeps are filled in
+// vain; larger rounds keep more threads busy but throw more sweeps away. On
+// 2000 x 1000 and 200 x 1500 at 15 threads three fifths take a sixth fewer steps
+// one after the other (lone folds and rounds) than a third does, for 2 to 3 % more
+// sweeps.
 constexpr double kRoundShare = 0.6;
 
 // The support index is read from the profile once a pass has made this many

@@ -332,7 +332,7 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
         aligner.fineTune(sequenceAligner, fast, codes, k);
-        ASSERT_TRUE(testing::sameProfile(fast, reference))
+        ASSERT_TRUE(test::sameProfile(fast, reference))
             << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
     }
@@ -368,9 +368,9 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
       rows.push_back(row);
       codes.push_back(residues);
     }
-    Profile reference = testing::profileFromRows(rows);
+    Profile reference = test::profileFromRows(rows);
     Profile fast = reference;
-    WeightMatrix S = testing::simpleMatrix(3, -1);
+    WeightMatrix S = test::simpleMatrix(3, -1);
     std::vector<FNW> aligners;
     std::vector<Profile> Qs;
     for (int k = 0; k < kSupporters; ++k) {
@@ -391,7 +391,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
         sweptAhead += done - 1;
         a += done;
       }
-      ASSERT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+      ASSERT_TRUE(test::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
     }
   }
   EXPECT_GT(sweptAhead, 10);
@@ -402,8 +402,8 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
 // NaN row among them): bit for bit the table built afresh. The support index
 // answers as the supporter maps do through the same edits.
 TEST(FastFineTuning, RowConstantsAndSupportAfterAFoldEqualAFreshRead) {
-  const WeightMatrix S = testing::simpleMatrix(7, -3);
-  Profile P = testing::profileFromRows({"AC-GTA-C", "AC-GTTGC", "TCAG-A-C"});
+  const WeightMatrix S = test::simpleMatrix(7, -3);
+  Profile P = test::profileFromRows({"AC-GTA-C", "AC-GTTGC", "TCAG-A-C"});
   P.columns.push_back(Column{});  // a column of gaps
   PairScoreTable table;
   table.build(P, S);
@@ -442,10 +442,10 @@ TEST(FastFineTuning, RowConstantsAndSupportAfterAFoldEqualAFreshRead) {
 
 TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
   std::vector<std::int32_t> codes;
-  EXPECT_TRUE(sequenceCodesOf(testing::sequenceProfile("AC*G", 3), codes));
+  EXPECT_TRUE(sequenceCodesOf(test::sequenceProfile("AC*G", 3), codes));
   EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4, 2}));
-  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "GC"}), codes));
-  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "AC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(test::profileFromRows({"AC", "GC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(test::profileFromRows({"AC", "AC"}), codes));
 }
 
 // A real four-lane sweep holds what its plan says and no more than its side buffers
@@ -455,7 +455,7 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
   RandomCases random(99);
   const int rows = 600, length = 500;
   const Profile P = random.mainProfile(rows);
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
   std::vector<FNW> aligners;
@@ -500,7 +500,7 @@ TEST(FastFill, SweepHoldsWhatItsLayoutCounts) {
   RandomCases random(17);
   const int rows = 300, length = 400;
   const Profile P = random.mainProfile(rows);
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
   const FNW aligner(-10, -2, -10, -2, -3, -1, S, S);
