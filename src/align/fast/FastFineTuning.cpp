@@ -75,8 +75,8 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
   return count;
 }
 
-bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence,
-                    SupportIndex* index, FoldEdits* edits) {
+bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence, SupportIndex* index,
+                    FoldEdits* edits) {
   if (index != nullptr && !index->built()) index = nullptr;
   if (edits != nullptr) {
     edits->changed.clear();

@@ -25,14 +25,14 @@ class SupportIndex {
 
   // Whether sequence supports code in column (an index of the profile as it stands).
   bool supports(int sequence, int column, int code) const {
-    const std::size_t bit = static_cast<std::size_t>(ids_[static_cast<std::size_t>(column)]) * kCodeBits +
-                            static_cast<std::size_t>(code);
+    const std::size_t bit =
+        static_cast<std::size_t>(ids_[static_cast<std::size_t>(column)]) * kCodeBits + static_cast<std::size_t>(code);
     return (bits_[static_cast<std::size_t>(sequence) * words_ + bit / 64] >> (bit % 64) & 1u) != 0;
   }
   // Sequence now supports code in column.
   void add(int sequence, int column, int code) {
-    const std::size_t bit = static_cast<std::size_t>(ids_[static_cast<std::size_t>(column)]) * kCodeBits +
-                            static_cast<std::size_t>(code);
+    const std::size_t bit =
+        static_cast<std::size_t>(ids_[static_cast<std::size_t>(column)]) * kCodeBits + static_cast<std::size_t>(code);
     bits_[static_cast<std::size_t>(sequence) * words_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
   // A column inserted in front of the one that has index `position` now, supported
@@ -47,9 +47,9 @@ class SupportIndex {
   bool built_ = false;
   int sequences_ = 0;
   int nextId_ = 0;
-  int capacity_ = 0;   // ids the rows of bits hold
+  int capacity_ = 0;       // ids the rows of bits hold
   std::size_t words_ = 0;  // per sequence
-  std::vector<int> ids_;  // per column of the profile
+  std::vector<int> ids_;   // per column of the profile
   std::vector<std::uint64_t> bits_;
 };
 
