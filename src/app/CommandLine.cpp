@@ -231,30 +231,35 @@ std::string defaultOutputName(const std::string& inputFile) {
   return inputFile.substr(0, separator) + "/Pelorine.fasta";
 }
 
-namespace {
-
-void runChosenMode(CommandLineOptions& options) {
+std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options) {
   switch (chooseRunMode(options)) {
-    case RunMode::ParametersFile: {
+    case RunMode::ParametersFile:
       fillMatrixFileNames(options);
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
-                                        options.motifMatrixFile, options.aligningMatrixFile,
-                                        options.startingAlignmentFile, options.verbose);
-      run(configuration);
-      break;
-    }
-    case RunMode::Explicit: {
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                                        options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
-                                        options.bonusFactor, options.coefficient);
-      run(configuration);
-      break;
-    }
+      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.parametersFile,
+                                                   options.motifMatrixFile, options.aligningMatrixFile,
+                                                   options.startingAlignmentFile, options.verbose);
+    case RunMode::Explicit:
+      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile,
+                                                   options.startingAlignmentFile, options.verbose, options.HGOP,
+                                                   options.HGEP, options.VGOP, options.VGEP, options.bonusFactor,
+                                                   options.coefficient);
     case RunMode::Estimation:
-      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                        options.iterationLimit, options.verbose);
       break;
   }
+  return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.startingAlignmentFile,
+                                               options.verbose);
+}
+
+namespace {
+
+// The first two modes run one configuration; the estimation mode repeats runs.
+void runChosenMode(const CommandLineOptions& options) {
+  if (chooseRunMode(options) == RunMode::Estimation) {
+    iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
+                      options.verbose);
+    return;
+  }
+  run(*buildConfiguration(options));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // the entry point that carries a whole invocation to its exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pelorine {
+
+class PelorineInitializer;
 
 struct CommandLineOptions {
   std::string inputFile;
@@ -55,6 +58,10 @@ RunMode chooseRunMode(const CommandLineOptions& options);
 // aligning-matrix name takes the motif-matrix name, then an empty motif-matrix name
 // takes the aligning-matrix name.
 void fillMatrixFileNames(CommandLineOptions& options);
+
+// The configuration the options' run mode builds (fillMatrixFileNames applied in the
+// parameters-file mode); in the estimation mode, that of the first iteration.
+std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options);
 
 // The directory of the input file (last '/' or '\') joined with "/Pelorine.fasta".
 std::string defaultOutputName(const std::string& inputFile);

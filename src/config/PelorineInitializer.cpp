@@ -1,6 +1,7 @@
 #include "config/PelorineInitializer.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "config/AlignmentMetrics.hpp"
 #include "config/BuiltInMatrix.hpp"
@@ -20,9 +21,10 @@ void readUsableSequences(PelorineInitializer& configuration) {
   configuration.sequences.clear();
   readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
-  checkSequencesUsable(configuration.inputFile, configuration.sequences, kMatrixSize);
+  const std::size_t scorable = configuration.scoring.scorableCodes();
+  checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable);
   try {
-    checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, kMatrixSize);
+    checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, scorable);
   } catch (const FatalError& error) {
     // An alignment that cannot be opened is the run's to report, after its banner:
     // it reads the file again and refuses it with this same line.
@@ -41,18 +43,12 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   startingAlignmentFile = startingAlignmentFile_;
   // Replaced by the alphabet the sequences reader detects.
   alphabet = dnaAlphabet;
-  HGOP = HGOP_;
-  HGEP = HGEP_;
-  VGOP = VGOP_;
-  VGEP = VGEP_;
-  TGOP = 0;
-  TGEP = 0;
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
   verbose = verbose_;
   // Built before the sequences are read, so they do not depend on the alphabet.
-  motifMatrix = builtInMatrix(bonusFactor, coefficient);
-  aligningMatrix = builtInMatrix(bonusFactor, coefficient);
+  scoring = Scoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, builtInMatrix(bonusFactor, coefficient),
+                    builtInMatrix(bonusFactor, coefficient));
   readUsableSequences(*this);
   createAligners();
 }
@@ -69,32 +65,17 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   startingAlignmentFile = startingAlignmentFile_;
   alphabet = dnaAlphabet;
   verbose = verbose_;
-  // The file replaces all six penalties; the bonus factor and coefficient only
-  // show in the settings dump in this mode.
-  HGOP = -394.022939886315;
-  HGEP = -191.612476671029;
-  VGOP = -276.993627921082;
-  VGEP = -126.071721004077;
-  TGOP = 0;
-  TGEP = 0;
+  // The file gives all six penalties; the bonus factor and coefficient only show
+  // in the settings dump in this mode.
   bonusFactor = 268.738034793977;
   coefficient = 0.2182;
 
   const GapPenalties penalties = readParametersFile(parametersFile);
-  HGOP = penalties.HGOP;
-  HGEP = penalties.HGEP;
-  VGOP = penalties.VGOP;
-  VGEP = penalties.VGEP;
-  TGOP = penalties.TGOP;
-  TGEP = penalties.TGEP;
-
-  motifMatrix = readMatrixFile(motifMatrixFile);
+  WeightMatrix motifMatrix = readMatrixFile(motifMatrixFile);
   // One name for both matrices means one file, read once.
-  if (aligningMatrixFile == motifMatrixFile) {
-    aligningMatrix = motifMatrix;
-  } else {
-    aligningMatrix = readMatrixFile(aligningMatrixFile);
-  }
+  WeightMatrix aligningMatrix =
+      aligningMatrixFile == motifMatrixFile ? motifMatrix : readMatrixFile(aligningMatrixFile);
+  scoring = Scoring(penalties, std::move(motifMatrix), std::move(aligningMatrix));
 
   readUsableSequences(*this);
   createAligners();
@@ -130,17 +111,10 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   }
 
   const EstimatedParameters estimate = estimateParameters(m);
-  TGOP = estimate.TGOP;
-  TGEP = estimate.TGEP;
   coefficient = estimate.coefficient;
   bonusFactor = estimate.bonusFactor;
-  HGOP = estimate.HGOP;
-  HGEP = estimate.HGEP;
-  VGOP = estimate.VGOP;
-  VGEP = estimate.VGEP;
-
-  motifMatrix = builtInMatrix(bonusFactor, coefficient);
-  aligningMatrix = builtInMatrix(bonusFactor, coefficient);
+  scoring = Scoring(estimate.penalties, builtInMatrix(bonusFactor, coefficient),
+                    builtInMatrix(bonusFactor, coefficient));
   readUsableSequences(*this);
   createAligners();
 }
@@ -149,10 +123,12 @@ void PelorineInitializer::createAligners() {
   aligners.reserve(aligners.size() + sequences.size());
   for (const FSequence& sequence : sequences) {
     const double w = 1.0 / sequence.weight;
-    aligners.emplace_back(HGOP * w, HGEP * w, VGOP * w, VGEP * w, TGOP, TGEP, motifMatrix, aligningMatrix);
+    aligners.emplace_back(scoring.penalties.scaledBy(w), scoring.matrices());
   }
 }
 
-AlignmentTask PelorineInitializer::alignmentTask() { return AlignmentTask{sequences, aligners, alphabet, verbose}; }
+AlignmentTask PelorineInitializer::alignmentTask() const {
+  return AlignmentTask{sequences, aligners, alphabet, verbose};
+}
 
 }  // namespace pelorine

@@ -24,7 +24,7 @@ struct Fill {
   Fill(const FNW& aligner, const Profile& P, const Profile& Q)
       : tables(P.columns.size() + 1, Q.columns.size() + 1),
         end(aligner.fillScoreMatrices(P, Q, tables.M, tables.V, tables.H, tables.DM, tables.DV, tables.DH,
-                                      aligner.motifMatrix)) {}
+                                      aligner.motifMatrix())) {}
   FillTables tables;
   double end;
 };

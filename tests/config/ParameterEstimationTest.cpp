@@ -30,12 +30,12 @@ TEST_P(ParameterEstimationTest, FollowsTheLinearFormulas) {
   const EstimateCase& c = GetParam();
   const EstimatedParameters p = estimateParameters(c.m);
   EXPECT_NEAR(p.bonusFactor, c.bonusFactor, 1e-9);
-  EXPECT_NEAR(p.HGOP, c.HGOP, 1e-9);
-  EXPECT_NEAR(p.HGEP, c.HGEP, 1e-9);
-  EXPECT_NEAR(p.VGOP, c.VGOP, 1e-9);
-  EXPECT_NEAR(p.VGEP, c.VGEP, 1e-9);
-  EXPECT_EQ(p.TGOP, 0);
-  EXPECT_EQ(p.TGEP, 0);
+  EXPECT_NEAR(p.penalties.HGOP, c.HGOP, 1e-9);
+  EXPECT_NEAR(p.penalties.HGEP, c.HGEP, 1e-9);
+  EXPECT_NEAR(p.penalties.VGOP, c.VGOP, 1e-9);
+  EXPECT_NEAR(p.penalties.VGEP, c.VGEP, 1e-9);
+  EXPECT_EQ(p.penalties.TGOP, 0);
+  EXPECT_EQ(p.penalties.TGEP, 0);
   EXPECT_EQ(p.coefficient, 0.224);
 }
 
@@ -51,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Identities, ParameterEstimationTest,
 TEST(ParameterEstimationTest, RoundsEachStepOnItsOwn) {
   const EstimatedParameters p = estimateParameters(69.277777777777771);
   EXPECT_EQ(p.bonusFactor, 340.34477777777778);
-  EXPECT_EQ(p.HGOP, -435.4274444444444);
-  EXPECT_EQ(p.HGEP, -215.50377777777777);
-  EXPECT_EQ(p.VGOP, -295.04122222222225);
-  EXPECT_EQ(p.VGEP, -149.3968888888889);
+  EXPECT_EQ(p.penalties.HGOP, -435.4274444444444);
+  EXPECT_EQ(p.penalties.HGEP, -215.50377777777777);
+  EXPECT_EQ(p.penalties.VGOP, -295.04122222222225);
+  EXPECT_EQ(p.penalties.VGEP, -149.3968888888889);
 }
 
 TEST(ParameterEstimationTest, EstimatedMatrixEntries) {
@@ -87,15 +87,15 @@ TEST_F(EstimatingConfigurationTest, EstimatesFromTheStartingAlignment) {
   const EstimatedParameters expected = estimateParameters(AlignmentMetrics(dir.file("aln.fa")).meanIdentity);
   EXPECT_NEAR(config.bonusFactor, 0.334 * 69.4444 + 317.206, 1e-3);
   EXPECT_EQ(config.bonusFactor, expected.bonusFactor);
-  EXPECT_EQ(config.HGOP, expected.HGOP);
-  EXPECT_EQ(config.HGEP, expected.HGEP);
-  EXPECT_EQ(config.VGOP, expected.VGOP);
-  EXPECT_EQ(config.VGEP, expected.VGEP);
-  EXPECT_EQ(config.TGOP, 0);
-  EXPECT_EQ(config.TGEP, 0);
+  EXPECT_EQ(config.scoring.penalties.HGOP, expected.penalties.HGOP);
+  EXPECT_EQ(config.scoring.penalties.HGEP, expected.penalties.HGEP);
+  EXPECT_EQ(config.scoring.penalties.VGOP, expected.penalties.VGOP);
+  EXPECT_EQ(config.scoring.penalties.VGEP, expected.penalties.VGEP);
+  EXPECT_EQ(config.scoring.penalties.TGOP, 0);
+  EXPECT_EQ(config.scoring.penalties.TGEP, 0);
   EXPECT_EQ(config.coefficient, 0.224);
-  EXPECT_EQ(config.motifMatrix, builtInMatrix(expected.bonusFactor, 0.224));
-  EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
+  EXPECT_EQ(config.scoring.motifMatrix(), builtInMatrix(expected.bonusFactor, 0.224));
+  EXPECT_EQ(config.scoring.aligningMatrix(), config.scoring.motifMatrix());
   EXPECT_EQ(config.parametersFile, "");
   EXPECT_EQ(config.startingAlignmentFile, dir.file("aln.fa"));
   EXPECT_TRUE(config.verbose);

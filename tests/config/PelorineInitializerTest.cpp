@@ -37,17 +37,17 @@ TEST(ExplicitConfigurationTest, TakesItsArgumentsAndBuiltInMatrices) {
   EXPECT_EQ(config.motifMatrixFile, "");
   EXPECT_EQ(config.aligningMatrixFile, "");
   EXPECT_EQ(config.alphabet, dnaAlphabet);
-  EXPECT_EQ(config.HGOP, -200);
-  EXPECT_EQ(config.HGEP, -20);
-  EXPECT_EQ(config.VGOP, -150);
-  EXPECT_EQ(config.VGEP, -10);
-  EXPECT_EQ(config.TGOP, 0);
-  EXPECT_EQ(config.TGEP, 0);
+  EXPECT_EQ(config.scoring.penalties.HGOP, -200);
+  EXPECT_EQ(config.scoring.penalties.HGEP, -20);
+  EXPECT_EQ(config.scoring.penalties.VGOP, -150);
+  EXPECT_EQ(config.scoring.penalties.VGEP, -10);
+  EXPECT_EQ(config.scoring.penalties.TGOP, 0);
+  EXPECT_EQ(config.scoring.penalties.TGEP, 0);
   EXPECT_EQ(config.bonusFactor, 375);
   EXPECT_EQ(config.coefficient, 0.05);
   EXPECT_TRUE(config.verbose);
-  EXPECT_EQ(config.motifMatrix, builtInMatrix(375, 0.05));
-  EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
+  EXPECT_EQ(config.scoring.motifMatrix(), builtInMatrix(375, 0.05));
+  EXPECT_EQ(config.scoring.aligningMatrix(), config.scoring.motifMatrix());
   ASSERT_EQ(config.sequences.size(), 3u);
   EXPECT_EQ(config.sequences[2].name, "quarter");
 }
@@ -64,14 +64,14 @@ TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
   for (std::size_t k = 0; k < config.aligners.size(); ++k) {
     SCOPED_TRACE(config.sequences[k].name);
     const FNW& aligner = config.aligners[k];
-    EXPECT_EQ(aligner.HGOP, -200 * factor[k]);
-    EXPECT_EQ(aligner.HGEP, -20 * factor[k]);
-    EXPECT_EQ(aligner.VGOP, -150 * factor[k]);
-    EXPECT_EQ(aligner.VGEP, -10 * factor[k]);
-    EXPECT_EQ(aligner.TGOP, 0);
-    EXPECT_EQ(aligner.TGEP, 0);
-    EXPECT_EQ(aligner.motifMatrix, config.motifMatrix);
-    EXPECT_EQ(aligner.aligningMatrix, config.aligningMatrix);
+    EXPECT_EQ(aligner.penalties.HGOP, -200 * factor[k]);
+    EXPECT_EQ(aligner.penalties.HGEP, -20 * factor[k]);
+    EXPECT_EQ(aligner.penalties.VGOP, -150 * factor[k]);
+    EXPECT_EQ(aligner.penalties.VGEP, -10 * factor[k]);
+    EXPECT_EQ(aligner.penalties.TGOP, 0);
+    EXPECT_EQ(aligner.penalties.TGEP, 0);
+    EXPECT_EQ(aligner.motifMatrix(), config.scoring.motifMatrix());
+    EXPECT_EQ(aligner.aligningMatrix(), config.scoring.aligningMatrix());
   }
 }
 
@@ -85,11 +85,11 @@ TEST(ExplicitConfigurationTest, PenaltiesAreMultipliedByTheReciprocalWeight) {
                                    -394.022939886315, -191.612476671029, -276.993627921082, -126.071721004077, 375,
                                    0.05);
   ASSERT_EQ(config.aligners.size(), 2u);
-  EXPECT_EQ(config.aligners[0].HGOP, -1182.0688196589449);
-  EXPECT_EQ(config.aligners[0].HGEP, -574.83743001308699);
-  EXPECT_EQ(config.aligners[0].VGOP, -830.98088376324608);
-  EXPECT_EQ(config.aligners[0].VGEP, -378.21516301223102);
-  EXPECT_EQ(config.aligners[1].HGOP, -394.022939886315);
+  EXPECT_EQ(config.aligners[0].penalties.HGOP, -1182.0688196589449);
+  EXPECT_EQ(config.aligners[0].penalties.HGEP, -574.83743001308699);
+  EXPECT_EQ(config.aligners[0].penalties.VGOP, -830.98088376324608);
+  EXPECT_EQ(config.aligners[0].penalties.VGEP, -378.21516301223102);
+  EXPECT_EQ(config.aligners[1].penalties.HGOP, -394.022939886315);
 }
 
 TEST(ExplicitConfigurationTest, AlphabetComesFromTheInput) {

@@ -37,7 +37,7 @@ int nextRoundSize(int folds, int changes, double previousShare, int limit) {
 
 const PairScoreTable& FineTuningPass::tableFor(const Profile& mainProfile, const FastEngineState& fast, int group) {
   if (tableGroup_ != group) {
-    table_.build(mainProfile, fast.matrix(group));
+    table_.build(mainProfile, fast.matrix(group), static_cast<int>(fast.threads()));
     tableGroup_ = group;
   }
   return table_;
@@ -60,10 +60,10 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
       // sweeps side by side are (or faster): a round pays only when it is likely
       // to fold more than that.
       const int length = static_cast<int>(fast->codes(a).size());
-      const int shared = FastAligner::loneSweepFits(tableFor(mainProfile, *fast, fast->group(a)), length)
-                             ? skewGroupsOf(static_cast<int>(mainProfile.columns.size()), length, members,
-                                            FastAligner::kWavefrontMinCells, false)
-                             : 1;
+      const int shared = chooseKernel(FillKernel::Auto, 1, static_cast<int>(mainProfile.columns.size()), length,
+                                      processorHasAvx2(),
+                                      SweepSharing{members, FastAligner::kWavefrontMinCells, false})
+                             .skewGroups;
       if (shared > 1 && wanted < 2 * shared) wanted = 1;
       while (count < wanted && a + count < task.sequences.size() && fast->eligible(a + count) &&
              fast->group(a + count) == fast->group(a))

@@ -14,7 +14,7 @@
 
 namespace pelorine {
 
-void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
+void PairScoreTable::build(const Profile& P, const WeightMatrix& S, int threads) {
   rows_ = static_cast<int>(P.columns.size());
   codeCount_ = static_cast<int>(S.size());
   assert(codeCount_ <= kMaxCodes);
@@ -71,7 +71,7 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   constexpr int kRowsPerMember = 4096;
   const int members = omp_in_parallel() || WorkerTeam::inJob()
                           ? 1
-                          : std::max(1, std::min(omp_get_max_threads(), rows_ / kRowsPerMember));
+                          : std::max(1, std::min(threads, rows_ / kRowsPerMember));
   if (members == 1) {
     buildRows(0, rows_, largest, pairsFinite);
   } else {

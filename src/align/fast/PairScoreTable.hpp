@@ -19,7 +19,8 @@ class PairScoreTable {
   // the reference engine.
   static constexpr int kMaxCodes = 8;
 
-  void build(const Profile& P, const WeightMatrix& S);
+  // Large tables are built by up to `threads` threads (outside the work of a team).
+  void build(const Profile& P, const WeightMatrix& S, int threads = 1);
 
   int rows() const { return rows_; }
   // Whether every term of row i is a finite number (false for an empty column),

@@ -73,14 +73,14 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   assignLengthWeights(sequences);
   // Integer matrix entries and penalties, so that ties are common; the four inner
   // penalties scaled by each sequence's weight as the configuration scales them.
-  const WeightMatrix S = testing::simpleMatrix(4, -2, data.alphabet_.size());
-  const WeightMatrix other = testing::simpleMatrix(3, -2, data.alphabet_.size());
+  const auto S = testing::runMatrices(testing::simpleMatrix(4, -2, data.alphabet_.size()));
+  const auto other = testing::runMatrices(testing::simpleMatrix(3, -2, data.alphabet_.size()));
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const double w = 1.0 / sequences[k].weight;
-    const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
-    aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
+    aligners.emplace_back(GapPenalties{-10 * w, -2 * w, -10 * w, -2 * w, -3, -1},
+                          matrices == 2 && k % 2 == 1 ? other : S);
     sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
   }
   RunResult result;
@@ -91,13 +91,12 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
     testing::CoutCapture capture;
     const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory};
     if (byCodes)
-      alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
+      result.texts = alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
     else
-      alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
+      result.texts = alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
     result.output = capture.text();
   }
   omp_set_num_threads(previous);
-  for (const FSequence& sequence : sequences) result.texts.push_back(sequence.alignedText);
   return result;
 }
 
@@ -216,11 +215,15 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   Profile mainProfile = testing::profileFromRows({residues});
   const ThreadCount restore;
   omp_set_num_threads(4);
-  const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-  const FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
+  const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};
+  FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
   const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
-  FastAligner aligner;
-  aligner.fineTune(aligners[0], mainProfile, sequences[0].residueCodes, 0);
+  // As the fine-tuning pass sweeps a lone sequence: on the engine's first aligner.
+  engine.buildTables(mainProfile);
+  const LaneInput lane{&aligners[0], engine.codes(0).data(), static_cast<int>(engine.codes(0).size())};
+  TracedPath* paths[1] = {&engine.path(0)};
+  FastAligner& aligner = engine.alignerOf(0);
+  aligner.recordPaths(engine.table(0), &lane, 1, paths);
   EXPECT_LE(aligner.bytesHeld(), counted);
   EXPECT_GE(aligner.bytesHeld(), counted / 2);
 }

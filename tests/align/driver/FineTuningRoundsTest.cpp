@@ -47,7 +47,7 @@ struct Pass {
 
 class RoundData {
  public:
-  explicit RoundData(const RoundCase& c) : matrix_(testing::simpleMatrix(6, -2)) {
+  explicit RoundData(const RoundCase& c) : matrices_(testing::runMatrices(testing::simpleMatrix(6, -2))) {
     std::mt19937 random(c.seed);
     auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
     std::string ancestor;
@@ -68,7 +68,7 @@ class RoundData {
           residues[static_cast<std::size_t>(at)] = "ACGT"[(std::string("ACGT").find(residues[at]) + 1) % 4];
       }
       mutated.push_back(residues);
-      aligners_.emplace_back(-12, -3, -12, -3, -4, -1, matrix_, matrix_);
+      aligners_.emplace_back(GapPenalties{-12, -3, -12, -3, -4, -1}, matrices_);
     }
     start_ = testing::profileFromRows(rows);
     for (int k = 0; k < c.count; ++k) profiles_.push_back(testing::sequenceProfile(rows[k], k));
@@ -110,7 +110,7 @@ class RoundData {
     omp_set_num_threads(threads);
     {
       testing::CoutCapture capture;
-      const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true};
+      const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true, 0, threads};
       const SequenceInputs inputs = inputsOfProfiles(profiles_);
       FastEngineState engine(task, inputs);
       FineTuningPass tuning;
@@ -123,7 +123,7 @@ class RoundData {
   }
 
  private:
-  WeightMatrix matrix_;
+  std::shared_ptr<const ResidueMatrices> matrices_;
   std::vector<FSequence> sequences_;
   std::vector<Profile> profiles_;
   std::vector<FNW> aligners_;
@@ -166,6 +166,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
   std::mt19937 random(2024);
   auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
   const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const auto matrices = testing::runMatrices(S);
   for (int round = 0; round < 4; ++round) {
     const int count = 5 + below(12);
     std::string ancestor;
@@ -191,7 +192,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
     for (int k = 0; k < count; ++k) {
       sequences.emplace_back("s" + std::to_string(k), residues[static_cast<std::size_t>(k)], dnaAlphabet);
       profiles.push_back(testing::sequenceProfile(residues[static_cast<std::size_t>(k)], k));
-      aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
+      aligners.emplace_back(GapPenalties{-10, -2, -10, -2, -3, -1}, matrices);
     }
     Profile reference = testing::profileFromRows(rows);
     const Profile start = reference;
@@ -202,7 +203,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
       const int previous = omp_get_max_threads();
       omp_set_num_threads(threads);
       {
-        const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
+        const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, threads};
         const SequenceInputs inputs = inputsOfProfiles(profiles);
         FastEngineState engine(task, inputs);
         FineTuningPass tuning;  // kept across passes, as the driver keeps it

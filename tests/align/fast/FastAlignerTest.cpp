@@ -25,6 +25,7 @@
 #include "AlignTestProfiles.hpp"
 #include "align/FNW.hpp"
 #include "align/fast/FastAligner.hpp"
+#include "align/fast/Tracebacks.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "align/reference/ReferenceAlignment.hpp"
 #include "sequence/Alphabet.hpp"
@@ -305,8 +306,11 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                                                       kSkewMinLength}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
-// A fine-tuning pass over twelve sequences grows the profile as the reference does,
-// with whole tables and with blocks filled again during the traceback.
+// The fine-tuning pass's own path for one sequence (a whole traceback recorded
+// against the profile's row constants, then folded) grows the profile as the
+// reference does, after every sequence, with whole tables and with blocks filled
+// again during the traceback; and the answer of whether a fold would change the
+// profile, read before it, is what the fold then does.
 TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   RandomCases random(4242);
   // Sequences of kSkewMinLength and more take the skewed kernel where AVX2 is.
@@ -328,7 +332,16 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const std::vector<std::int32_t> codes = random.codes(c.minLength + 1 + random.below(50));
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
-        aligner.fineTune(sequenceAligner, fast, codes, k);
+        PairScoreTable table;
+        table.build(fast, S);
+        const LaneInput lane{&sequenceAligner, codes.data(), static_cast<int>(codes.size())};
+        TracedPath path;
+        TracedPath* paths[1] = {&path};
+        aligner.recordPaths(table, &lane, 1, paths);
+        const bool wouldChange = foldWouldChange(fast, path, codes.data(), k);
+        const Profile before = fast;
+        EXPECT_EQ(foldTracedPath(fast, path, codes.data(), k), wouldChange);
+        EXPECT_EQ(!testing::sameProfile(fast, before), wouldChange);
         ASSERT_TRUE(testing::sameProfile(fast, reference))
             << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
@@ -336,9 +349,12 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   }
 }
 
-// Passes folding several sequences per sweep: a sweep ahead of its turn is used only
-// while the sequences before it left the profile unchanged, so two passes give the
-// reference's profile; the second pass, which changes little, uses many of them.
+// Passes folding several sequences per sweep, as a fine-tuning round does: up to
+// four lanes, each with its own penalties, recorded against the profile as it
+// stands, folded in order while the folds before left the profile unchanged (a
+// sweep made stale by a change is recorded again). Two passes give the
+// reference's profile; the second, which changes little, folds many sweeps made
+// ahead of their turn.
 TEST(FastFineTuning, BatchedPassesEqualTheReference) {
   RandomCases random(99);
   int sweptAhead = 0;
@@ -380,11 +396,23 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
     for (int pass = 0; pass < 2; ++pass) {
       for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
       for (int a = 0; a < kSupporters;) {
-        FastAligner::FineTuneInput inputs[kLanes];
         const int count = std::min(kLanes, kSupporters - a);
-        for (int k = 0; k < count; ++k) inputs[k] = {&aligners[a + k], &codes[a + k], a + k};
-        const int done = aligner.fineTuneBatch(fast, inputs, count);
-        ASSERT_GE(done, 1);
+        PairScoreTable table;
+        table.build(fast, S);
+        LaneInput lanes[kLanes];
+        TracedPath paths[kLanes];
+        TracedPath* pathPointers[kLanes];
+        for (int k = 0; k < count; ++k) {
+          lanes[k] = {&aligners[a + k], codes[a + k].data(), static_cast<int>(codes[a + k].size())};
+          pathPointers[k] = &paths[k];
+        }
+        aligner.recordPaths(table, lanes, count, pathPointers);
+        int done = 0;
+        while (done < count) {
+          const int k = a + done;
+          ++done;
+          if (foldTracedPath(fast, paths[done - 1], codes[k].data(), k)) break;
+        }
         sweptAhead += done - 1;
         a += done;
       }
