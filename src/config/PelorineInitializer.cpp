@@ -32,6 +32,12 @@ void readUsableSequences(PelorineInitializer& configuration) {
   }
 }
 
+// Both matrices built in. Built before the sequences are read, so they do not
+// depend on the alphabet.
+Scoring builtInScoring(const GapPenalties& penalties, double bonusFactor, double coefficient) {
+  return Scoring(penalties, builtInMatrix(bonusFactor, coefficient), builtInMatrix(bonusFactor, coefficient));
+}
+
 }  // namespace
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
@@ -46,9 +52,7 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
   verbose = verbose_;
-  // Built before the sequences are read, so they do not depend on the alphabet.
-  scoring = Scoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, builtInMatrix(bonusFactor, coefficient),
-                    builtInMatrix(bonusFactor, coefficient));
+  scoring = builtInScoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, bonusFactor, coefficient);
   readUsableSequences(*this);
   createAligners();
 }
@@ -113,8 +117,7 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   const EstimatedParameters estimate = estimateParameters(m);
   coefficient = estimate.coefficient;
   bonusFactor = estimate.bonusFactor;
-  scoring = Scoring(estimate.penalties, builtInMatrix(bonusFactor, coefficient),
-                    builtInMatrix(bonusFactor, coefficient));
+  scoring = builtInScoring(estimate.penalties, bonusFactor, coefficient);
   readUsableSequences(*this);
   createAligners();
 }

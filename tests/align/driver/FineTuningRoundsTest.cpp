@@ -3,7 +3,6 @@
 // case is checked against folding one sequence after the other with the reference,
 // profile and progress lines alike, on several thread counts and round sizes.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <random>
@@ -106,19 +105,14 @@ class RoundData {
   Pass rounds(int threads, int roundLimit) {
     Pass pass;
     pass.profile = start_;
-    const int previous = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    {
-      testing::CoutCapture capture;
-      const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true, 0, threads};
-      const SequenceInputs inputs = inputsOfProfiles(profiles_);
-      FastEngineState engine(task, inputs);
-      FineTuningPass tuning;
-      tuning.setRoundLimitForTesting(roundLimit);
-      tuning.run(task, pass.profile, inputs, &engine, 3);
-      pass.output = capture.text();
-    }
-    omp_set_num_threads(previous);
+    testing::CoutCapture capture;
+    const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true, 0, threads};
+    const SequenceInputs inputs = inputsOfProfiles(profiles_);
+    FastEngineState engine(task, inputs);
+    FineTuningPass tuning;
+    tuning.setRoundLimitForTesting(roundLimit);
+    tuning.run(task, pass.profile, inputs, &engine, 3);
+    pass.output = capture.text();
     return pass;
   }
 
@@ -200,16 +194,11 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
       for (int k = 0; k < count; ++k) fineTuneProfile(aligners[k], reference, profiles[k], k);
     for (int threads : {1, 3, 4}) {
       Profile fast = start;
-      const int previous = omp_get_max_threads();
-      omp_set_num_threads(threads);
-      {
-        const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, threads};
-        const SequenceInputs inputs = inputsOfProfiles(profiles);
-        FastEngineState engine(task, inputs);
-        FineTuningPass tuning;  // kept across passes, as the driver keeps it
-        for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
-      }
-      omp_set_num_threads(previous);
+      const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, threads};
+      const SequenceInputs inputs = inputsOfProfiles(profiles);
+      FastEngineState engine(task, inputs);
+      FineTuningPass tuning;  // kept across passes, as the driver keeps it
+      for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
       EXPECT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";
     }
   }
