@@ -1,14 +1,14 @@
 // One aligner: the gap penalties of one input sequence and the run's two residue
-// weight matrices (shared with every aligner of the run), with the three-state fill that scores every way of aligning the
-// columns of the main profile (rows i) with those of a second profile (columns j).
+// weight matrices, which every aligner of the run shares, with the three-state fill
+// that scores every way of aligning the columns of the main profile (rows i) with
+// those of a second profile (columns j).
 // This six-table fill is the readable reference every faster fill is checked against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <memory>
+#include <vector>
 
 #include "align/Scoring.hpp"
 #include "profile/Profile.hpp"

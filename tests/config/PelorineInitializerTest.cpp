@@ -52,7 +52,8 @@ TEST(ExplicitConfigurationTest, TakesItsArgumentsAndBuiltInMatrices) {
   EXPECT_EQ(config.sequences[2].name, "quarter");
 }
 
-// Penalties scale with 1 / weight; the terminal ones never do.
+// Penalties scale with 1 / weight; the terminal ones never do. Every aligner reads
+// the configuration's one pair of matrices.
 TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
@@ -70,8 +71,8 @@ TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
     EXPECT_EQ(aligner.penalties.VGEP, -10 * factor[k]);
     EXPECT_EQ(aligner.penalties.TGOP, 0);
     EXPECT_EQ(aligner.penalties.TGEP, 0);
-    EXPECT_EQ(aligner.motifMatrix(), config.scoring.motifMatrix());
-    EXPECT_EQ(aligner.aligningMatrix(), config.scoring.aligningMatrix());
+    EXPECT_EQ(&aligner.motifMatrix(), &config.scoring.motifMatrix());
+    EXPECT_EQ(&aligner.aligningMatrix(), &config.scoring.aligningMatrix());
   }
 }
 

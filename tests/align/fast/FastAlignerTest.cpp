@@ -422,6 +422,43 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
   EXPECT_GT(sweptAhead, 10);
 }
 
+// The one kernel choice: several sequences share the lanes, a lone one long enough
+// is skewed over them where AVX2 is (and shared out only where threads may share
+// it), and a kernel a test asks for gives way where it cannot run.
+TEST(FastFill, KernelChoiceFollowsLanesLengthAndProcessor) {
+  struct Case {
+    FillKernel wanted;
+    int lanes, rows, longest;
+    bool avx2;
+    int threads;
+    FillKernel kernel;
+    int groups;
+  };
+  constexpr FillKernel Auto = FillKernel::Auto, Scalar = FillKernel::Scalar, ScalarLanes = FillKernel::ScalarLanes,
+                       Lanes = FillKernel::Avx2Lanes, Skewed = FillKernel::Avx2Skewed;
+  const Case cases[] = {
+      {Auto, 4, 100, 100, true, 1, Lanes, 1},
+      {Auto, 2, 100, 100, false, 1, ScalarLanes, 1},
+      {Auto, 1, 100, kSkewMinLength, true, 1, Skewed, 1},
+      {Auto, 1, 100, kSkewMinLength - 1, true, 1, Scalar, 1},
+      {Auto, 1, 100, 100, false, 1, Scalar, 1},
+      {Auto, 1, 0, 100, true, 1, Scalar, 1},
+      {Auto, 1, 3000, 3000, true, 4, Skewed, 4},
+      {Auto, 1, 3000, 3000, true, 1, Skewed, 1},
+      {Scalar, 3, 100, 100, true, 1, Lanes, 1},
+      {Skewed, 1, 100, 10, true, 1, Scalar, 1},
+      {Skewed, 2, 100, 100, false, 1, ScalarLanes, 1},
+      {Lanes, 4, 100, 100, false, 1, ScalarLanes, 1},
+      {ScalarLanes, 1, 100, 100, true, 1, ScalarLanes, 1},
+  };
+  for (const Case& c : cases) {
+    const KernelChoice choice =
+        chooseKernel(c.wanted, c.lanes, c.rows, c.longest, c.avx2, SweepSharing{c.threads, 1 << 20, false});
+    EXPECT_EQ(choice.kernel, c.kernel) << c.lanes << " lanes, " << c.rows << " x " << c.longest;
+    EXPECT_EQ(choice.skewGroups, c.groups) << c.lanes << " lanes, " << c.rows << " x " << c.longest;
+  }
+}
+
 TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
   std::vector<std::int32_t> codes;
   EXPECT_TRUE(sequenceCodesOf(testing::sequenceProfile("AC*G", 3), codes));
