@@ -174,10 +174,10 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
       case 'p': options.parametersFile = value; options.hasParametersFile = true; break;
       case 'm': options.motifMatrixFile = value; options.hasMotifMatrixFile = true; break;
       case 'l': options.aligningMatrixFile = value; options.hasAligningMatrixFile = true; break;
-      case 'q': options.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
-      case 'w': options.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
-      case 'e': options.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
-      case 'r': options.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
+      case 'q': options.penalties.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
+      case 'w': options.penalties.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
+      case 'e': options.penalties.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
+      case 'r': options.penalties.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
       case 'f': options.bonusFactor = toNumber(letter, value); options.hasBonusFactor = true; break;
       case 'c': options.coefficient = toNumber(letter, value); options.hasCoefficient = true; break;
       case 't': options.iterationLimit = toIterationLimit(value); break;
@@ -240,9 +240,10 @@ std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions optio
                                                    options.startingAlignmentFile, options.verbose);
     case RunMode::Explicit:
       return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile,
-                                                   options.startingAlignmentFile, options.verbose, options.HGOP,
-                                                   options.HGEP, options.VGOP, options.VGEP, options.bonusFactor,
-                                                   options.coefficient);
+                                                   options.startingAlignmentFile, options.verbose,
+                                                   options.penalties.HGOP, options.penalties.HGEP,
+                                                   options.penalties.VGOP, options.penalties.VGEP,
+                                                   options.bonusFactor, options.coefficient);
     case RunMode::Estimation:
       break;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "align/Scoring.hpp"
+
 namespace pelorine {
 
 class PelorineInitializer;
@@ -17,10 +19,8 @@ struct CommandLineOptions {
   std::string parametersFile;
   std::string motifMatrixFile;
   std::string aligningMatrixFile;
-  double HGOP = -200;
-  double HGEP = -20;
-  double VGOP = -150;
-  double VGEP = -10;
+  // -q -w -e -r; the explicit mode's terminal penalties are always 0.
+  GapPenalties penalties{-200, -20, -150, -10, 0, 0};
   double bonusFactor = 375;
   double coefficient = 0.05;
   int iterationLimit = 5;

@@ -1,3 +1,5 @@
+// The fast aligner's sweeps: laid out by the kernel choice, filled block by block and
+// traced back; the fills shared among threads are in SharedFill.cpp.
 #include "align/fast/FastAligner.hpp"
 
 #include <algorithm>
