@@ -32,6 +32,17 @@ void readUsableSequences(PelorineInitializer& configuration) {
   }
 }
 
+// What every constructor starts from: the run's files, the nucleotide alphabet
+// (replaced by the one the sequences reader detects) and the verbose flag.
+void startWith(PelorineInitializer& configuration, const std::string& inputFile, const std::string& outputFile,
+               const std::string& startingAlignmentFile, bool verbose) {
+  configuration.inputFile = inputFile;
+  configuration.outputFile = outputFile;
+  configuration.startingAlignmentFile = startingAlignmentFile;
+  configuration.alphabet = dnaAlphabet;
+  configuration.verbose = verbose;
+}
+
 // Both matrices built in. Built before the sequences are read, so they do not
 // depend on the alphabet.
 Scoring builtInScoring(const GapPenalties& penalties, double bonusFactor, double coefficient) {
@@ -44,14 +55,9 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
                                          const std::string& startingAlignmentFile_, bool verbose_, double HGOP_,
                                          double HGEP_, double VGOP_, double VGEP_, double bonusFactor_,
                                          double coefficient_) {
-  inputFile = inputFile_;
-  outputFile = outputFile_;
-  startingAlignmentFile = startingAlignmentFile_;
-  // Replaced by the alphabet the sequences reader detects.
-  alphabet = dnaAlphabet;
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
-  verbose = verbose_;
   scoring = builtInScoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, bonusFactor, coefficient);
   readUsableSequences(*this);
   createAligners();
@@ -61,14 +67,10 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
                                          const std::string& parametersFile_, const std::string& motifMatrixFile_,
                                          const std::string& aligningMatrixFile_,
                                          const std::string& startingAlignmentFile_, bool verbose_) {
-  inputFile = inputFile_;
-  outputFile = outputFile_;
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
   parametersFile = parametersFile_;
   motifMatrixFile = motifMatrixFile_;
   aligningMatrixFile = aligningMatrixFile_;
-  startingAlignmentFile = startingAlignmentFile_;
-  alphabet = dnaAlphabet;
-  verbose = verbose_;
   // The file gives all six penalties; the bonus factor and coefficient only show
   // in the settings dump in this mode.
   bonusFactor = 268.738034793977;
@@ -87,11 +89,7 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
                                          const std::string& startingAlignmentFile_, bool verbose_) {
-  inputFile = inputFile_;
-  outputFile = outputFile_;
-  startingAlignmentFile = startingAlignmentFile_;
-  alphabet = dnaAlphabet;
-  verbose = verbose_;
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
 
   if (startingAlignmentFile.empty() || startingAlignmentFile == "None") {
     throw FatalError("No starting alignment is defined and thus Pelorine will now terminate!\n", Stream::Out);
