@@ -3,7 +3,6 @@
 // texts, the final profile, the step number and, on one thread, every progress
 // line must be the same.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <random>
@@ -85,18 +84,14 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   }
   RunResult result;
   result.profile = testing::profileFromRows(data.rows_, data.alphabet_);
-  const int previous = omp_get_max_threads();
-  omp_set_num_threads(threads);
-  {
-    testing::CoutCapture capture;
-    const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory};
-    if (byCodes)
-      result.texts = alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
-    else
-      result.texts = alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
-    result.output = capture.text();
-  }
-  omp_set_num_threads(previous);
+  // The task's thread count, not the runtime's default, sizes both engines' teams.
+  testing::CoutCapture capture;
+  const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory, threads};
+  if (byCodes)
+    result.texts = alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
+  else
+    result.texts = alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
+  result.output = capture.text();
   return result;
 }
 
@@ -167,18 +162,6 @@ TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
   }
 }
 
-// Restores the thread count a test changes.
-class ThreadCount {
- public:
-  ThreadCount() : threads_(omp_get_max_threads()) {}
-  ThreadCount(const ThreadCount&) = delete;
-  ThreadCount& operator=(const ThreadCount&) = delete;
-  ~ThreadCount() { omp_set_num_threads(threads_); }
-
- private:
-  int threads_;
-};
-
 // Eight sequences of about 400 nt: each of four threads sweeps two of them in four
 // lanes, about 0.7 MB apiece. On a 2 MB machine that fits one thread but not the
 // team of four, and the pass is refused before it runs; on one thread the run gives
@@ -213,8 +196,6 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
   const std::vector<Profile> sequenceProfiles{testing::sequenceProfile(residues, 0)};
   Profile mainProfile = testing::profileFromRows({residues});
-  const ThreadCount restore;
-  omp_set_num_threads(4);
   const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};
   FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
   const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
