@@ -104,7 +104,7 @@ std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments
 
 std::string optionName(int letter) { return std::string("option -") + static_cast<char>(letter); }
 
-// Text after a number is ignored as specified, but it is most likely a typing slip
+// Text after a number is ignored, as strtod ignores it, but it is most likely a typing slip
 // ("0,05" for 0.05), so the user hears which part was read. Blanks around the number
 // are harmless.
 void warnUnlessWholeNumber(int letter, const std::string& text, std::size_t readLength) {

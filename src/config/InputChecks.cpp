@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "align/Scoring.hpp"
-#include "profile/InitialProfile.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"

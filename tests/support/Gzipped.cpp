@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 std::string gzipped(const std::string& text) {
   z_stream z{};
@@ -21,4 +21,4 @@ std::string gzipped(const std::string& text) {
   return packed;
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

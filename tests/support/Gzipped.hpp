@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 // text as one gzip member, the way gzip itself would write it.
 std::string gzipped(const std::string& text);
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -16,10 +16,10 @@
 namespace pelorine {
 namespace {
 
-using testing::CoutCapture;
-using testing::profileFromRows;
-using testing::sequenceProfile;
-using testing::simpleMatrix;
+using test::CoutCapture;
+using test::profileFromRows;
+using test::sequenceProfile;
+using test::simpleMatrix;
 
 // The runtime's default team size for the regions started while it lives.
 class DefaultThreads {
@@ -60,7 +60,7 @@ struct DriverRun {
   int stepNumber = 1;
 };
 
-FNW simpleAligner() { return testing::simpleAligner(); }
+FNW simpleAligner() { return test::simpleAligner(); }
 
 std::string aligning(int step, int percent) {
   return "\r  " + std::to_string(step) + ". -> Aligning against the Profile - Completed: " + std::to_string(percent) +
@@ -254,7 +254,7 @@ TEST(AlignmentDriver, NonConvergingRefinementStops) {
   DriverRun run(residues, simpleAligner());
   assignLengthWeights(run.sequences);
   run.aligners.clear();
-  const auto matrices = testing::runMatrices(motif);
+  const auto matrices = test::runMatrices(motif);
   for (const FSequence& sequence : run.sequences) {
     const double w = 1.0 / sequence.weight;
     run.aligners.emplace_back(GapPenalties{-182 * w, -163.61 * w, -323 * w, -20.85 * w, 0, -1.679}, matrices);
@@ -296,7 +296,7 @@ TEST(AlignmentDriver, RefinementGrowingBeyondItsResiduesStillConverges) {
   assignLengthWeights(run.sequences);
   run.aligners.clear();
   std::size_t residueCount = 0;
-  const auto matrices = testing::runMatrices(motif);
+  const auto matrices = test::runMatrices(motif);
   for (const FSequence& sequence : run.sequences) {
     const double w = 1.0 / sequence.weight;
     run.aligners.emplace_back(GapPenalties{-10 * w, -2 * w, -10 * w, -2 * w, -3, -1}, matrices);

@@ -11,7 +11,7 @@
 
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -26,12 +26,12 @@ struct NamedRun {
     for (int k = 0; k < count; ++k) {
       sequences.emplace_back(k == 1 ? kRawName : "seq" + std::to_string(k + 1), "ACGTACGT", dnaAlphabet);
       aligners.emplace_back(GapPenalties{-3, -1, -3, -1, -5, -1}, matrices);
-      sequenceProfiles.push_back(testing::sequenceProfile("ACGTACGT", k));
+      sequenceProfiles.push_back(test::sequenceProfile("ACGTACGT", k));
     }
   }
   AlignmentTask task() { return AlignmentTask{sequences, aligners, dnaAlphabet, false}; }
 
-  std::shared_ptr<const ResidueMatrices> matrices = testing::runMatrices(testing::simpleMatrix(4, -5));
+  std::shared_ptr<const ResidueMatrices> matrices = test::runMatrices(test::simpleMatrix(4, -5));
   std::vector<FSequence> sequences;
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
@@ -48,7 +48,7 @@ std::string messageOf(const std::function<void()>& action) {
 
 TEST(DriverMessages, CiteRecordNames) {
   NamedRun run(3);
-  const Profile mainProfile = testing::profileFromRows({"ACGTACGT"});
+  const Profile mainProfile = test::profileFromRows({"ACGTACGT"});
   const FastEngineState engine(run.task(), inputsOfProfiles(run.sequenceProfiles));
 
   Profile badCode = mainProfile;

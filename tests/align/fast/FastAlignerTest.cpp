@@ -341,8 +341,8 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const bool wouldChange = foldWouldChange(fast, path, codes.data(), k);
         const Profile before = fast;
         EXPECT_EQ(foldTracedPath(fast, path, codes.data(), k), wouldChange);
-        EXPECT_EQ(!testing::sameProfile(fast, before), wouldChange);
-        ASSERT_TRUE(testing::sameProfile(fast, reference))
+        EXPECT_EQ(!test::sameProfile(fast, before), wouldChange);
+        ASSERT_TRUE(test::sameProfile(fast, reference))
             << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
     }
@@ -381,9 +381,9 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
       rows.push_back(row);
       codes.push_back(residues);
     }
-    Profile reference = testing::profileFromRows(rows);
+    Profile reference = test::profileFromRows(rows);
     Profile fast = reference;
-    WeightMatrix S = testing::simpleMatrix(3, -1);
+    WeightMatrix S = test::simpleMatrix(3, -1);
     std::vector<FNW> aligners;
     std::vector<Profile> Qs;
     for (int k = 0; k < kSupporters; ++k) {
@@ -416,7 +416,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
         sweptAhead += done - 1;
         a += done;
       }
-      ASSERT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+      ASSERT_TRUE(test::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
     }
   }
   EXPECT_GT(sweptAhead, 10);
@@ -461,10 +461,10 @@ TEST(FastFill, KernelChoiceFollowsLanesLengthAndProcessor) {
 
 TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
   std::vector<std::int32_t> codes;
-  EXPECT_TRUE(sequenceCodesOf(testing::sequenceProfile("AC*G", 3), codes));
+  EXPECT_TRUE(sequenceCodesOf(test::sequenceProfile("AC*G", 3), codes));
   EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4, 2}));
-  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "GC"}), codes));
-  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "AC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(test::profileFromRows({"AC", "GC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(test::profileFromRows({"AC", "AC"}), codes));
 }
 
 // A real four-lane sweep holds what its plan says and no more than its side buffers
@@ -474,7 +474,7 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
   RandomCases random(99);
   const int rows = 600, length = 500;
   const Profile P = random.mainProfile(rows);
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
   std::vector<FNW> aligners;
@@ -519,7 +519,7 @@ TEST(FastFill, SweepHoldsWhatItsLayoutCounts) {
   RandomCases random(17);
   const int rows = 300, length = 400;
   const Profile P = random.mainProfile(rows);
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
   const FNW aligner(-10, -2, -10, -2, -3, -1, S, S);
