@@ -27,6 +27,7 @@ constexpr int kHelpWord = 0x100;
 constexpr int kVersionWord = 0x101;
 constexpr int kThreadsWord = 0x102;
 constexpr int kUnknownWord = 0x103;
+constexpr int kPolishWord = 0x104;
 
 const char* const kBlanks = " \t\n\v\f\r";
 
@@ -52,6 +53,8 @@ std::size_t scanLongOption(const std::vector<std::string>& words, std::size_t at
     scanned.push_back({kHelpWord, ""});
   } else if (equals == std::string::npos && name == "version") {
     scanned.push_back({kVersionWord, ""});
+  } else if (equals == std::string::npos && name == "polish") {
+    scanned.push_back({kPolishWord, ""});
   } else if (name == "threads" && equals != std::string::npos) {
     scanned.push_back({kThreadsWord, word.substr(equals + 1)});
   } else if (name == "threads") {
@@ -184,6 +187,7 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
       case 'v': options.verbose = true; break;
       case 'b': break;
       case kThreadsWord: options.threadCount = toThreadCount(option); break;
+      case kPolishWord: options.polish = true; break;
       case kHelpWord:
         printHelpQuietly();
         options.answered = true;
@@ -257,10 +261,10 @@ namespace {
 void runChosenMode(const CommandLineOptions& options) {
   if (chooseRunMode(options) == RunMode::Estimation) {
     iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
-                      options.verbose);
+                      options.verbose, options.polish);
     return;
   }
-  run(*buildConfiguration(options));
+  run(*buildConfiguration(options), nullptr, nullptr, options.polish);
 }
 
 }  // namespace
