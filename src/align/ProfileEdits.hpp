@@ -42,7 +42,7 @@ using PendingColumns = std::map<int, Column>;
 // position i. A traceback meets a run of horizontal steps at one row from the run's
 // last residue to its first, and the residue met last replaces the others: the run's
 // first in sequence order stays, and the next pass places the rest.
-inline void pendResidueAgainstGap(PendingColumns& pending, int position, Column column) {
+inline void pendResidueAgainstGap(PendingColumns& pending, int position, Column&& column) {
   pending[position] = std::move(column);
 }
 

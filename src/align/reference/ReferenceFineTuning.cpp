@@ -30,7 +30,7 @@ void fineTuneProfile(const FNW& aligner, Profile& P, const Profile& Q, int seque
       state = tables.DV[i][j];
       --i;
     } else if (step == kHorizontalGap) {
-      pendResidueAgainstGap(pendingInsertions, static_cast<int>(i), Q.columns[j - 1]);
+      pendResidueAgainstGap(pendingInsertions, static_cast<int>(i), Column(Q.columns[j - 1]));
       state = tables.DH[i][j];
       --j;
     } else if (step == kMatch) {
