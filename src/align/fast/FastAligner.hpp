@@ -4,6 +4,7 @@
 // its buffers across sequences and passes.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,6 +98,7 @@ class FastAligner {
   // that pay for their hand-over.
   void setWavefront(int threads, std::int64_t minCells, int groupRows = kWavefrontGroupRows,
                     bool narrowChunks = false) {
+    assert(threads >= 1);  // a count, never "the runtime's default"
     wavefrontThreads_ = threads;
     wavefrontMinCells_ = minCells;
     wavefrontGroupRows_ = groupRows;
