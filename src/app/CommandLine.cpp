@@ -258,13 +258,13 @@ std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions optio
 namespace {
 
 // The first two modes run one configuration; the estimation mode repeats runs.
-void runChosenMode(const CommandLineOptions& options) {
+void runChosenMode(const CommandLineOptions& options, RunContext& context) {
   if (chooseRunMode(options) == RunMode::Estimation) {
     iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
-                      options.verbose, options.polish);
+                      options.verbose, context, true, options.polish);
     return;
   }
-  run(*buildConfiguration(options), nullptr, nullptr, options.polish);
+  run(*buildConfiguration(options), context, nullptr, nullptr, options.polish);
 }
 
 }  // namespace
@@ -296,8 +296,10 @@ int runPelorine(const std::vector<std::string>& arguments) {
   // With -o - standard output carries the alignment alone, and a message meant
   // for it goes to standard error with the rest.
   const AlignmentOnStandardOutput alignmentOnly(options.outputFile == kStandardOutputName);
+  RunContext context;
+  context.alignmentOutput = alignmentOnly.alignmentOutput();
   try {
-    runChosenMode(options);
+    runChosenMode(options, context);
   } catch (const FatalError& error) {
     if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
     throw;
