@@ -24,6 +24,12 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// T and U are one base, as the run scores them, so a column of both is identical.
+std::string sameBaseForTAndU(std::string row) {
+  std::replace(row.begin(), row.end(), 'U', 'T');
+  return row;
+}
+
 std::int32_t residueCount(const std::string& row) {
   return static_cast<std::int32_t>(row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), kGap)));
 }
@@ -88,7 +94,7 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
 
   for (std::size_t k = 0; k < rows.size(); ++k) {
     names[k] = trimmed(names[k]);
-    rows[k] = toUpperAscii(trimmed(rows[k]));
+    rows[k] = sameBaseForTAndU(withDotsAsGaps(toUpperAscii(trimmed(rows[k]))));
   }
 
   // A row shorter than the first is refused as the initial profile refuses it, with

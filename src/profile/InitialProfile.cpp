@@ -53,7 +53,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   auto finishRecord = [&]() {
     std::string upper = toUpperAscii(record);
     if (alphabet.empty()) alphabet = detectAlphabet(upper);
-    rows.push_back(std::move(upper));
+    rows.push_back(withDotsAsGaps(std::move(upper)));
     names.push_back(recordName(header));
     record.clear();
     header.clear();

@@ -31,10 +31,11 @@ void appendRecord(FileRole role, const std::string& nameLine, const std::string&
     sequences.emplace_back(name, upper, alphabet);
     return;
   }
-  std::string residues = upper;
+  const std::string row = withDotsAsGaps(upper);
+  std::string residues = row;
   residues.erase(std::remove(residues.begin(), residues.end(), kGap), residues.end());
   FSequence record(name, residues, alphabet);
-  record.alignedText = upper;
+  record.alignedText = row;
   sequences.push_back(std::move(record));
 }
 

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: sequences file in.fa, record 1 (s1), position 3: '-' is a gap, but the input sequences "
                     "must be given without gaps; " + std::string(kNucleotidesOnly)},
         RefusalCase{"DotInSequences", kParametersMode, {{"in.fa", ">s1\nACGT\n>s2\nA.GT\n"}}, "",
-                    "Error: sequences file in.fa, record 2 (s2), position 2: '.' is not a residue; only '-' marks a "
-                    "gap, and " + std::string(kNucleotidesOnly)},
+                    "Error: sequences file in.fa, record 2 (s2), position 2: '.' is a gap, but the input sequences "
+                    "must be given without gaps; " + std::string(kNucleotidesOnly)},
         RefusalCase{"ProteinFirstRecord", kEstimation, {{"in.fa", ">s1\nNCGE\n>s2\nAGT\n"}}, "",
                     "Error: sequences file in.fa, record 1 (s1), position 4: 'E' is not a nucleotide; " +
                         std::string(kNucleotidesOnly)},
