@@ -48,7 +48,8 @@ bool saveText(const std::string& outputFile, const std::string& text) {
     std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
     return false;
   }
-  const WriteOutcome outcome = writeFileAtomically(outputFile, text);
+  const WriteOutcome outcome =
+      writeFileAtomically(outputFile, namesGzipFile(outputFile) ? gzipCompressed(text) : text);
   if (outcome) return true;
   std::cout.flush();
   std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
@@ -57,9 +58,18 @@ bool saveText(const std::string& outputFile, const std::string& text) {
 
 std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
-// "is named X" or, for the sequences file's side, "is X".
-std::string namedAs(const std::string& name, const char* verb) {
-  return name.empty() ? std::string("has no name") : verb + citedText(name);
+// "is named X" or, for the sequences file's side, "is X". Cut to its citing length,
+// a long name could read the same as the other one; it is then cited from a little
+// before the first character where the two differ.
+std::string namedAs(const std::string& name, const std::string& other, const char* verb) {
+  if (name.empty()) return "has no name";
+  if (citedText(name) != citedText(other)) return verb + citedText(name);
+  constexpr std::size_t kContext = 10;
+  const auto differ = std::mismatch(name.begin(), name.end(), other.begin(), other.end());
+  const std::size_t at = static_cast<std::size_t>(differ.first - name.begin());
+  const std::size_t from = at > kContext ? at - kContext : 0;
+  return verb + std::string(from > 0 ? "..." : "") + citedText(name.substr(from)) + " (from character " +
+         std::to_string(from + 1) + " on)";
 }
 
 // How the starting alignment first fails to hold the input sequences, record by
@@ -71,8 +81,8 @@ std::string firstMismatch(const std::vector<FSequence>& alignment, const std::ve
     const FSequence& a = alignment[k];
     const FSequence& s = sequences[k];
     if (a.name != s.name) {
-      return record + " " + namedAs(a.name, "is named ") + ", the sequences file's " + record + " " +
-             namedAs(s.name, "is ");
+      return record + " " + namedAs(a.name, s.name, "is named ") + ", the sequences file's " + record + " " +
+             namedAs(s.name, a.name, "is ");
     }
     // A length that differs says more than the first residue that does.
     if (a.residues.size() != s.residues.size()) {

@@ -38,14 +38,22 @@ std::string recordLabel(std::size_t index, const std::string& name) {
   return "record " + std::to_string(index + 1) + " (" + citedText(name) + ")";
 }
 
-// Which record leaves the measure without a value: a lone record has no pair, and a
-// row without residues divides by its residue count (an empty first row also by its
-// length).
+// Which record leaves the measure without a value, and why: a lone record has no
+// pair, and a row without residues divides by its residue count (an empty first row
+// also by its length). One such record is enough, however many others have residues,
+// so the words say that it alone stops the estimate and what the user can do.
 std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::vector<std::string>& names) {
-  if (rows.size() == 1) return recordLabel(0, names[0]) + " is its only record";
+  if (rows.size() == 1) {
+    return recordLabel(0, names[0]) +
+           " is its only record; estimation needs at least two aligned sequences, each with residues";
+  }
+  const char* const consequence =
+      ", so its identity with the other records cannot be measured, and the penalties are estimated from the mean "
+      "identity over all pairs of records; give that record its residues or remove it from both files (or set the "
+      "penalties with -q -w -e -r -f -c)";
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (rows[k].empty()) return recordLabel(k, names[k]) + " has an empty row";
-    if (residueCount(rows[k]) == 0) return recordLabel(k, names[k]) + " has only gaps";
+    if (rows[k].empty()) return recordLabel(k, names[k]) + " has an empty row" + consequence;
+    if (residueCount(rows[k]) == 0) return recordLabel(k, names[k]) + " has only gaps" + consequence;
   }
   return std::string();
 }

@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "its only record; estimation needs at least two aligned sequences, each with residues.\n"},
         RefusalCase{"EstimationFromRowOfGaps", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\n----\n"}}, "",
                     "Error: the parameters cannot be estimated from starting alignment file aln.fa: record 2 (s2) has "
-                    "only gaps; estimation needs at least two aligned sequences, each with residues.\n"},
+                    "only gaps, so its identity with the other records cannot be measured, and the penalties are "
+                    "estimated from the mean identity over all pairs of records; give that record its residues or "
+                    "remove it from both files (or set the penalties with -q -w -e -r -f -c).\n"},
         // The same words as the initial profile's refusal in the other modes.
         RefusalCase{"MeasuredRowShorterThanFirst", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\nAGT\n"}}, "",
                     "Error: alignment file aln.fa: record 2 (s2) is 3 characters long, shorter than the first record "
