@@ -19,8 +19,15 @@ std::string place(const std::string& role, const std::string& file, std::size_t 
   return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + citedText(name) + ")";
 }
 
+// A position in text that came before the file's first header line belongs to the
+// first record, but the record's name comes from a header after it, so neither its
+// number nor its name would lead the user there.
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name,
                   std::size_t position) {
+  if (record == 0 && position < textBeforeFirstHeader(file)) {
+    return "Error: " + role + " " + file + ", text before the first header line, position " +
+           std::to_string(position + 1) + ": ";
+  }
   return place(role, file, record, name) + ", position " + std::to_string(position + 1) + ": ";
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <sstream>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
@@ -83,6 +84,21 @@ void readSequencesFile(const std::string& path, std::vector<FSequence>& sequence
 
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {
   readFastaFile(FileRole::Alignment, path, sequences, alphabet);
+}
+
+std::size_t textBeforeFirstHeader(const std::string& path) {
+  std::string text;
+  if (!peekInputText(path, text)) return 0;
+  std::istringstream in(text);
+  std::size_t before = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (line.empty() || line == " ") continue;
+    if (line[0] == '>' || line[0] == ';') break;
+    before += line.size();
+  }
+  return before;
 }
 
 std::string alignmentOpenFailureMessage(const std::string& path) { return openFailureMessage(FileRole::Alignment, path); }
