@@ -56,6 +56,10 @@ bool saveText(const std::string& outputFile, const std::string& text) {
   return false;
 }
 
+// T and U are one base to the run, so a starting alignment in the other one holds
+// the same sequences.
+bool sameBase(char a, char b) { return a == b || ((a == 'T' || a == 'U') && (b == 'T' || b == 'U')); }
+
 std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 // "is named X" or, for the sequences file's side, "is X". Cut to its citing length,
@@ -89,7 +93,7 @@ std::string firstMismatch(const std::vector<FSequence>& alignment, const std::ve
       return record + " (" + citedText(a.name) + ") has " + std::to_string(a.residues.size()) +
              " residues, the sequences file's " + record + " has " + std::to_string(s.residues.size());
     }
-    const auto differ = std::mismatch(a.residues.begin(), a.residues.end(), s.residues.begin());
+    const auto differ = std::mismatch(a.residues.begin(), a.residues.end(), s.residues.begin(), sameBase);
     if (differ.first != a.residues.end()) {
       const std::size_t at = static_cast<std::size_t>(differ.first - a.residues.begin());
       return record + " (" + citedText(a.name) + ") has " + citedCharacter(*differ.first) + " as residue " +
