@@ -19,6 +19,7 @@
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -142,8 +143,12 @@ bool outputOverwritesInput(const std::string& inputFile, const std::string& outp
   namespace fs = std::filesystem;
   std::error_code error;
   // A terminal or a pipe named as both is read once and written as a stream,
-  // which destroys nothing; a missing output is no file yet.
-  if (outputFile == kStandardOutputName || !fs::is_regular_file(inputFile, error)) return false;
+  // which destroys nothing; a missing output is no file yet, and "-" as the
+  // input is standard input, whatever file of that name there may be.
+  if (outputFile == kStandardOutputName || inputFile == kStandardInputName ||
+      !fs::is_regular_file(inputFile, error)) {
+    return false;
+  }
   return fs::equivalent(inputFile, outputFile, error) && !error;
 }
 

@@ -273,6 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "", 0, "", Output::File, with(kRun, kExplicit), {}, uracilIn({"s1"}), {}},
         MistakeCase{"GzipOutput", {"-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa.gz"}, {}, "", 0, "",
                     Output::GzipFile, kRun, {}, {}, {}},
+        // Each run of the estimation mode starts from the one before, read back inflated.
+        MistakeCase{"GzipOutputAsTheNextStart", {"-i", "seqs.fa", "-a", "out.fa.gz", "-o", "out.fa.gz"},
+                    {{"out.fa.gz", testing::gzipped(kAlignment)}}, "", 0, "", Output::GzipFile,
+                    {"-i", "seqs.fa", "-a", "out.fa", "-o", "out.fa"}, {{"out.fa", kAlignment}}, {}, {}},
         MistakeCase{"GzipOutputNotWritten", {"-i", "seqs.fa", "-a", "aln.fa", "-o", "missing/out.fa.gz"}, {}, "", 1,
                     "Unable to open file: missing/out.fa.gz for writing.", Output::None, {}, {}, {}, {}},
         MistakeCase{"DashOutputStaysPlain", {"-i", "seqs.fa", "-a", "aln.fa", "-o", "-"}, {}, "", 0, "",
