@@ -1,5 +1,5 @@
 // Cells per second of the reference fill (six tables allocated per alignment, as
-// alignToProfile does) and of the lean engine's kernels, fill and traceback
+// alignToProfile does) and of the fast engine's kernels, fill and traceback
 // included, on a main profile of many sequences and nucleotide sequences.
 #include <benchmark/benchmark.h>
 

@@ -173,7 +173,7 @@ std::string unknownLongOptionMessage(const std::string& word) {
 
 std::string optionName(int letter) { return std::string("option -") + static_cast<char>(letter); }
 
-// Text after a number is ignored as specified, but it is most likely a typing slip
+// Text after a number is ignored, as strtod ignores it, but it is most likely a typing slip
 // ("0,05" for 0.05), so the user hears which part was read. Blanks around the number
 // are harmless.
 void warnUnlessWholeNumber(int letter, const std::string& text, std::size_t readLength) {

@@ -29,7 +29,7 @@ struct WriteOutcome {
   Failure failure = Failure::None;
   int error = 0;  // the errno value that says why (as std::strerror words it)
 
-  // NOLINTNEXTLINE(google-explicit-constructor): callers test it as the bool it used to be.
+  // NOLINTNEXTLINE(google-explicit-constructor): callers test the outcome as a bool, true when saved.
   operator bool() const noexcept { return failure == Failure::None; }
 };
 

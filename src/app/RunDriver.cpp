@@ -221,7 +221,7 @@ void run(PelorineInitializer& configuration, std::string* keptText) {
   }
 
   int stepNumber = 1;
-  // The driver builds the one-sequence profiles, and only where the lean engine
+  // The driver builds the one-sequence profiles, and only where the fast engine
   // cannot work from the residue codes themselves.
   alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
   restoreResidueLetters(configuration.sequences);

@@ -17,11 +17,7 @@ int runAndReport(const std::vector<std::string>& arguments) {
     return pelorine::runPelorine(arguments);
   } catch (const pelorine::FatalError& error) {
     // An empty text means the message was written where it belongs already.
-    std::cout.flush();
-    std::ostream& stream = error.stream() == pelorine::Stream::Out ? std::cout : std::cerr;
-    // The whole text: a NUL byte cited from an input file must not cut it short.
-    stream.write(error.message().data(), static_cast<std::streamsize>(error.message().size()));
-    stream.flush();
+    pelorine::writeFatalError(error);
     return 1;
   } catch (const std::bad_alloc&) {
     std::cout.flush();

@@ -4,25 +4,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <utility>
 
-#include "profile/InitialProfile.hpp"
 #include "sequence/Alphabet.hpp"
+#include "sequence/FastaReader.hpp"
+#include "sequence/FastaRecords.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
-
-constexpr const char* kWhiteSpace = " \t\n\v\f\r";
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string::npos) return std::string();
-  const std::size_t last = text.find_last_not_of(kWhiteSpace);
-  return text.substr(first, last - first + 1);
-}
 
 // T and U are one base, as the run scores them, so a column of both is identical.
 std::string sameBaseForTAndU(std::string row) {
@@ -64,45 +56,22 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
   InputText input(alignmentFile, "starting alignment file");
   if (!input.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
-    throw FatalError(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
+    throw FileNotOpened(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
   }
-  std::istream& in = input.stream();
+  FastaRecordScanner scanner(input.stream(), Trim::NamesAndTexts, Gaps::DotsAsDashes);
 
   std::vector<std::string> names;
   std::vector<std::string> rows;
-  std::string nameBuffer;
-  std::string rowBuffer;
-  bool beforeFirstHeader = true;
-  std::string line;
-  while (std::getline(in, line)) {
-    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
-               line.end());
-    if (line.empty() || line == " ") continue;
-    if (line[0] == '>' || line[0] == ';') {
-      if (!beforeFirstHeader) {
-        rows.push_back(rowBuffer);
-        names.push_back(nameBuffer.substr(1));
-        rowBuffer.clear();
-        nameBuffer.clear();
-      }
-      nameBuffer = line;
-      beforeFirstHeader = false;
-    } else {
-      rowBuffer += line;
+  FastaRecord record;
+  while (scanner.next(record)) {
+    // Without a header line the text has no record name to go with it.
+    if (!scanner.sawHeader()) {
+      throw FatalError("Error: starting alignment file " + alignmentFile +
+                           " holds no FASTA record: no line starts with '>' or ';'.\n",
+                       Stream::Err);
     }
-  }
-  // Without a header line the text has no record name to go with it.
-  if (beforeFirstHeader) {
-    throw FatalError("Error: starting alignment file " + alignmentFile +
-                         " holds no FASTA record: no line starts with '>' or ';'.\n",
-                     Stream::Err);
-  }
-  rows.push_back(rowBuffer);
-  names.push_back(nameBuffer.substr(1));
-
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    names[k] = trimmed(names[k]);
-    rows[k] = sameBaseForTAndU(withDotsAsGaps(toUpperAscii(trimmed(rows[k]))));
+    names.push_back(std::move(record.name));
+    rows.push_back(sameBaseForTAndU(std::move(record.text)));
   }
 
   // A row shorter than the first is refused as the initial profile refuses it, with

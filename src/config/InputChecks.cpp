@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "profile/InitialProfile.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"

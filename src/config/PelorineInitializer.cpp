@@ -23,10 +23,9 @@ void readUsableSequences(PelorineInitializer& configuration) {
   checkSequencesUsable(configuration.inputFile, configuration.sequences, kMatrixSize);
   try {
     checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, kMatrixSize);
-  } catch (const FatalError& error) {
+  } catch (const FileNotOpened&) {
     // An alignment that cannot be opened is the run's to report, after its banner:
     // it reads the file again and refuses it with this same line.
-    if (error.message() != alignmentOpenFailureMessage(configuration.startingAlignmentFile)) throw;
   }
 }
 

@@ -159,10 +159,7 @@ int main(int argc, char** argv) {
   try {
     return pelorine::inspect(arguments);
   } catch (const pelorine::FatalError& error) {
-    std::cout.flush();
-    std::ostream& stream = error.stream() == pelorine::Stream::Out ? std::cout : std::cerr;
-    stream << error.what();
-    stream.flush();
+    pelorine::writeFatalError(error);
     return 1;
   } catch (const std::out_of_range& error) {
     // The matrix dumps look letters up with a bounds test.

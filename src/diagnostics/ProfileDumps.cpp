@@ -60,12 +60,7 @@ bool sameColumn(const Column& a, const Column& b) {
 // One column of a profile as the comparison shows it: letters, weights and the
 // supporters of every Site, laid out like one entry of the profile report.
 std::string comparedColumnText(const Profile& profile, int column, const std::string& alphabet) {
-  // sitesText looks Sites up the way residueFraction does and so needs a mutable
-  // profile; it only looks up codes the column holds, but a copy keeps the
-  // caller's profile untouched by construction.
-  Profile single;
-  single.columns.push_back(profile.columns[static_cast<std::size_t>(column)]);
-  std::string sites = sitesText(single, 0);
+  std::string sites = sitesText(profile, column);
   if (sites.empty()) sites = "\n";
   return columnText(profile, column, alphabet) + "\tSupporters: " + sites;
 }
@@ -96,11 +91,13 @@ std::string weightsText(const Profile& profile, int column) {
   return joinedList(items);
 }
 
-std::string supportersText(Profile& profile, int column, int code) {
-  // A missing code gets an empty Site here, as residueFraction does.
-  const Site& site = profile.columns[static_cast<std::size_t>(column)].siteFor(code);
+std::string supportersText(const Profile& profile, int column, int code) {
+  // A missing code has no supporters, as residueFraction gives it no weight.
+  const Site* site = profile.columns[static_cast<std::size_t>(column)].findSite(code);
   std::vector<std::string> items;
-  for (const auto& [sequence, flag] : site.supporters) items.push_back(numberText(sequence));
+  if (site != nullptr) {
+    for (const auto& [sequence, flag] : site->supporters) items.push_back(numberText(sequence));
+  }
   return joinedList(items);
 }
 
@@ -112,7 +109,7 @@ std::string columnText(const Profile& profile, int column, const std::string& al
   return lettersText(profile, column, alphabet) + "\n" + weightsText(profile, column) + "\n";
 }
 
-std::string sitesText(Profile& profile, int column) {
+std::string sitesText(const Profile& profile, int column) {
   std::ostringstream out;
   bool first = true;
   for (const auto& [code, site] : profile.columns[static_cast<std::size_t>(column)].sites) {
@@ -132,7 +129,7 @@ std::string profileTable(const Profile& profile, const std::string& alphabet) {
   return text;
 }
 
-std::string profileReport(Profile& profile, const std::string& alphabet) {
+std::string profileReport(const Profile& profile, const std::string& alphabet) {
   const int count = static_cast<int>(profile.columns.size());
   std::ostringstream out;
   for (int i = 0; i < count; ++i) {

@@ -11,12 +11,12 @@ namespace pelorine {
 std::string codesText(const Profile& profile, int column);
 std::string lettersText(const Profile& profile, int column, const std::string& alphabet);
 std::string weightsText(const Profile& profile, int column);
-std::string supportersText(Profile& profile, int column, int code);
+std::string supportersText(const Profile& profile, int column, int code);
 std::string codesAndWeightsText(const Profile& profile, int column);
 std::string columnText(const Profile& profile, int column, const std::string& alphabet);
-std::string sitesText(Profile& profile, int column);
+std::string sitesText(const Profile& profile, int column);
 std::string profileTable(const Profile& profile, const std::string& alphabet);
-std::string profileReport(Profile& profile, const std::string& alphabet);
+std::string profileReport(const Profile& profile, const std::string& alphabet);
 std::string compareProfiles(const Profile& first, const Profile& second, const std::string& alphabet);
 
 std::ostream& operator<<(std::ostream& stream, const Profile& profile);

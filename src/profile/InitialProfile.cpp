@@ -1,86 +1,37 @@
 #include "profile/InitialProfile.hpp"
 
-#include <algorithm>
-#include <istream>
+#include <utility>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
+#include "sequence/FastaRecords.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
-#include "sequence/MessageText.hpp"
 
 namespace pelorine {
-namespace {
-
-constexpr const char* kWhiteSpace = " \t\n\v\f\r";
-
-// A header line without its '>' or ';' and the white space around it.
-std::string recordName(const std::string& header) {
-  if (header.empty()) return std::string();
-  const std::size_t first = header.find_first_not_of(kWhiteSpace, 1);
-  if (first == std::string::npos) return std::string();
-  return header.substr(first, header.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
-}  // namespace
-
-std::string shortRowMessage(const std::string& alignmentFile, std::size_t recordIndex, const std::string& name,
-                            std::size_t rowLength, std::size_t firstLength) {
-  return "Error: alignment file " + alignmentFile + ": record " + std::to_string(recordIndex + 1) + " (" +
-         citedText(name) + ") is " + std::to_string(rowLength) + " characters long, shorter than the first record (" +
-         std::to_string(firstLength) + " characters).\n";
-}
-
-std::string noColumnsMessage(const std::string& alignmentFile, const std::string& name) {
-  return "Error: starting alignment file " + alignmentFile + " gives no alignment columns: its first record (" +
-         citedText(name) + ") has an empty row.\n";
-}
 
 void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet) {
   // The bytes the FASTA readers get from the same file, carriage returns included
-  // for removal below, so the rows match theirs.
+  // for the scanner to remove, so the rows match theirs.
   InputText input(alignmentFile, "alignment file");
-  if (!input.opened()) throw FatalError(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
-  std::istream& in = input.stream();
+  if (!input.opened()) throw FileNotOpened(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
+  FastaRecordScanner scanner(input.stream(), Trim::Names, Gaps::DotsAsDashes);
 
   std::vector<std::string> rows;
-  // Names only serve the message about a short row; rows are known by position.
+  // Names only serve the messages; rows are known by position.
   std::vector<std::string> names;
-  std::string record;
-  std::string header;
-  bool beforeFirstHeader = true;
-
-  auto finishRecord = [&]() {
-    std::string upper = toUpperAscii(record);
-    if (alphabet.empty()) alphabet = detectAlphabet(upper);
-    rows.push_back(withDotsAsGaps(std::move(upper)));
-    names.push_back(recordName(header));
-    record.clear();
-    header.clear();
-  };
-
-  std::string line;
-  // The text is in memory, so the only failure is the end of the text.
-  while (in.good()) {
-    std::getline(in, line);
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    if (line.empty() || line == " ") continue;
-    if (line[0] == '>' || line[0] == ';') {
-      if (!beforeFirstHeader) finishRecord();
-      header = line;
-      beforeFirstHeader = false;
-    } else {
-      // Text before the first header opens the first row.
-      record += line;
-    }
+  FastaRecord record;
+  while (scanner.next(record)) {
+    if (alphabet.empty()) alphabet = detectAlphabet(record.text);
+    rows.push_back(std::move(record.text));
+    names.push_back(std::move(record.name));
   }
-  finishRecord();
 
   // The configuration checks the file when it is built, but the file is read again
   // here and may have changed, or be a stream that is empty the second time.
   const std::size_t firstLength = rows.front().size();
   if (firstLength == 0) {
-    if (beforeFirstHeader) {
+    if (!scanner.sawHeader()) {
       throw FatalError(alignmentNoRecordMessage(alignmentFile), Stream::Err);
     }
     throw FatalError(noColumnsMessage(alignmentFile, names.front()), Stream::Err);

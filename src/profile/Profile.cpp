@@ -5,12 +5,6 @@
 
 namespace pelorine {
 
-Profile::Site& Profile::Site::operator=(const Site& other) {
-  weight = other.weight;
-  for (const auto& [sequence, flag] : other.supporters) supporters[sequence] = flag;
-  return *this;
-}
-
 bool Profile::Column::columnHasResidue(int code) const {
   return !sites.empty() && sites.count(code) != 0;
 }
@@ -42,10 +36,11 @@ bool Profile::hasResidue(int column, int code) const {
   return columns[column].columnHasResidue(code);
 }
 
-double Profile::residueFraction(int column, int code) {
+double Profile::residueFraction(int column, int code) const {
   assert(column >= 0 && column < static_cast<int>(columns.size()));
-  const Site& site = columns[column].siteFor(code);
-  return static_cast<double>(site.weight) / static_cast<double>(columnWeight(column));
+  const Site* site = columns[column].findSite(code);
+  const int weight = site != nullptr ? site->weight : 0;
+  return static_cast<double>(weight) / static_cast<double>(columnWeight(column));
 }
 
 void Profile::addSupport(int column, int code, int weightDelta, int sequence) {
@@ -62,11 +57,10 @@ void Profile::removeSupport(int column, int code, int weightDelta, int sequence)
   site.supporters.erase(sequence);
 }
 
-bool Profile::isSupporter(int column, int code, int sequence) {
+bool Profile::isSupporter(int column, int code, int sequence) const {
   assert(column >= 0 && column < static_cast<int>(columns.size()));
-  const Site& site = columns[column].siteFor(code);
-  if (site.supporters.empty()) return false;
-  return site.supporters.count(sequence) != 0;
+  const Site* site = columns[column].findSite(code);
+  return site != nullptr && site->supporters.count(sequence) != 0;
 }
 
 }  // namespace pelorine

@@ -15,10 +15,8 @@ class Profile {
     Site() = default;
     Site(const Site&) = default;
     Site(Site&&) = default;
-    // Assigning copies the weight and enters every supporter of the source into
-    // this Site; the run only assigns to Sites that were just created. There is
-    // deliberately no move assignment: an rvalue source merges the same way.
-    Site& operator=(const Site& other);
+    Site& operator=(const Site&) = default;
+    Site& operator=(Site&&) = default;
     virtual ~Site() = default;
 
     int weight = 0;
@@ -46,10 +44,11 @@ class Profile {
   int columnWeight(int column) const;
   double maxWeightRatio(int column) const;  // NaN for an empty column, on purpose
   bool hasResidue(int column, int code) const;
-  double residueFraction(int column, int code);
+  // A code the column lacks has weight 0 and no supporters; neither lookup inserts it.
+  double residueFraction(int column, int code) const;
   void addSupport(int column, int code, int weightDelta, int sequence);
   void removeSupport(int column, int code, int weightDelta, int sequence);
-  bool isSupporter(int column, int code, int sequence);
+  bool isSupporter(int column, int code, int sequence) const;
 
   std::vector<Column> columns;
 };

@@ -1,12 +1,13 @@
 #include "sequence/FastaReader.hpp"
 
 #include <algorithm>
-#include <istream>
 #include <sstream>
 
 #include "sequence/Alphabet.hpp"
+#include "sequence/FastaRecords.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
+#include "sequence/MessageText.hpp"
 
 namespace pelorine {
 namespace {
@@ -23,56 +24,35 @@ std::string noRecordMessage(FileRole role, const std::string& path) {
   return "Error: " + std::string(noun) + path + " holds no FASTA record: no line starts with '>' or ';'.\n";
 }
 
-void appendRecord(FileRole role, const std::string& nameLine, const std::string& text,
-                  std::vector<FSequence>& sequences, std::string& alphabet) {
-  const std::string upper = toUpperAscii(text);
-  if (alphabet.empty()) alphabet = detectAlphabet(upper);
-  const std::string name = nameLine.substr(1);
+void appendRecord(FileRole role, FastaRecord& record, std::vector<FSequence>& sequences, std::string& alphabet) {
+  if (alphabet.empty()) alphabet = detectAlphabet(record.text);
   if (role == FileRole::Sequences) {
-    sequences.emplace_back(name, upper, alphabet);
+    sequences.emplace_back(record.name, record.text, alphabet);
     return;
   }
-  const std::string row = withDotsAsGaps(upper);
-  std::string residues = row;
+  std::string residues = record.text;
   residues.erase(std::remove(residues.begin(), residues.end(), kGap), residues.end());
-  FSequence record(name, residues, alphabet);
-  record.alignedText = row;
-  sequences.push_back(std::move(record));
+  FSequence aligned(record.name, residues, alphabet);
+  aligned.alignedText = std::move(record.text);
+  sequences.push_back(std::move(aligned));
 }
 
 void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence>& sequences,
                    std::string& alphabet) {
   alphabet.clear();
   // Every byte as it is in the file (a directory does not open), carriage returns
-  // included for the line rule below to remove.
+  // included for the scanner to remove.
   InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file");
-  if (!input.opened()) throw FatalError(openFailureMessage(role, path), Stream::Err);
-  std::istream& in = input.stream();
-
-  std::string nameLine;
-  std::string text;
-  bool beforeFirstHeader = true;
-  std::string line;
-  while (std::getline(in, line)) {
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    if (line.empty() || line == " ") continue;
-    if (line[0] == '>' || line[0] == ';') {
-      if (!beforeFirstHeader) {
-        appendRecord(role, nameLine, text, sequences, alphabet);
-        nameLine.clear();
-        text.clear();
-      }
-      nameLine += line;
-      beforeFirstHeader = false;
-    } else {
-      // Text before the first header is kept: it opens the first record.
-      text += line;
-    }
+  if (!input.opened()) throw FileNotOpened(openFailureMessage(role, path), Stream::Err);
+  FastaRecordScanner scanner(input.stream(), Trim::Nothing,
+                             role == FileRole::Alignment ? Gaps::DotsAsDashes : Gaps::AsWritten);
+  FastaRecord record;
+  while (scanner.next(record)) {
+    // Without a header there is no name to give the text; nothing has been
+    // appended yet, so refusing here leaves the caller's list as it was.
+    if (!scanner.sawHeader()) throw FatalError(noRecordMessage(role, path), Stream::Err);
+    appendRecord(role, record, sequences, alphabet);
   }
-  // Without a header there is no name to give the text; nothing has been
-  // appended yet, so refusing here leaves the caller's list as it was.
-  if (beforeFirstHeader) throw FatalError(noRecordMessage(role, path), Stream::Err);
-  appendRecord(role, nameLine, text, sequences, alphabet);
 }
 
 }  // namespace
@@ -90,19 +70,26 @@ std::size_t textBeforeFirstHeader(const std::string& path) {
   std::string text;
   if (!peekInputText(path, text)) return 0;
   std::istringstream in(text);
-  std::size_t before = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    if (line.empty() || line == " ") continue;
-    if (line[0] == '>' || line[0] == ';') break;
-    before += line.size();
-  }
-  return before;
+  FastaRecordScanner scanner(in);
+  FastaRecord first;
+  scanner.next(first);
+  return scanner.textBeforeFirstHeader();
 }
 
 std::string alignmentOpenFailureMessage(const std::string& path) { return openFailureMessage(FileRole::Alignment, path); }
 
 std::string alignmentNoRecordMessage(const std::string& path) { return noRecordMessage(FileRole::Alignment, path); }
+
+std::string shortRowMessage(const std::string& alignmentFile, std::size_t recordIndex, const std::string& name,
+                            std::size_t rowLength, std::size_t firstLength) {
+  return "Error: alignment file " + alignmentFile + ": record " + std::to_string(recordIndex + 1) + " (" +
+         citedText(name) + ") is " + std::to_string(rowLength) + " characters long, shorter than the first record (" +
+         std::to_string(firstLength) + " characters).\n";
+}
+
+std::string noColumnsMessage(const std::string& alignmentFile, const std::string& name) {
+  return "Error: starting alignment file " + alignmentFile + " gives no alignment columns: its first record (" +
+         citedText(name) + ") has an empty row.\n";
+}
 
 }  // namespace pelorine

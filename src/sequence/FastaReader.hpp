@@ -2,6 +2,7 @@
 // share the line and record rules; the file's alphabet is decided by its first record.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,15 @@ std::size_t textBeforeFirstHeader(const std::string& path);
 // a header line, shared by every reader of the starting alignment.
 std::string alignmentOpenFailureMessage(const std::string& path);
 std::string alignmentNoRecordMessage(const std::string& path);
+
+// The refusal of a row shorter than the first one, shared by every reader that
+// refuses it so that one file gets one message. The lengths are the ones the reader
+// compared.
+std::string shortRowMessage(const std::string& alignmentFile, std::size_t recordIndex, const std::string& name,
+                            std::size_t rowLength, std::size_t firstLength);
+
+// The refusal of a starting alignment whose first row is empty; name is that
+// record's name.
+std::string noColumnsMessage(const std::string& alignmentFile, const std::string& name);
 
 }  // namespace pelorine

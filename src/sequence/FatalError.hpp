@@ -24,4 +24,15 @@ class FatalError : public std::runtime_error {
   Stream stream_;
 };
 
+// Writes the message whole on its stream, after whatever standard output holds, as
+// every entry point does with a FatalError before it exits with status 1.
+void writeFatalError(const FatalError& error);
+
+// A file that could not be opened. A check that reads a file ahead of the reader
+// that reports it tells this refusal from the others by its type.
+class FileNotOpened : public FatalError {
+ public:
+  using FatalError::FatalError;
+};
+
 }  // namespace pelorine

@@ -9,40 +9,25 @@
 #include <vector>
 
 #include "align/FNW.hpp"
+#include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
+#include "profile/SequenceProfile.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
-// One Column per alignment position, one Site per residue shown, supported by the
-// rows that show it; a position of gaps only gives an empty Column.
+// The profile the run takes from a starting alignment of these rows.
 inline Profile profileFromRows(const std::vector<std::string>& rows, const std::string& alphabet = dnaAlphabet) {
   Profile profile;
-  const std::size_t width = rows.empty() ? 0 : rows.front().size();
-  for (std::size_t p = 0; p < width; ++p) {
-    Column column;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-      if (rows[row][p] == kGap) continue;
-      Site& site = column.siteFor(residueCode(alphabet, rows[row][p]));
-      site.weight += 1;
-      site.supporters[static_cast<int>(row)] = 1;
-    }
-    profile.columns.push_back(column);
-  }
+  addColumnsFromRows(profile, rows, alphabet);
   return profile;
 }
 
-// Column t holds residue t, weight 1, supported by sequence k.
+// The one-sequence profile the run builds for these residues as sequence k.
 inline Profile sequenceProfile(const std::string& residues, int k, const std::string& alphabet = dnaAlphabet) {
   Profile profile;
-  for (char c : residues) {
-    Column column;
-    Site& site = column.siteFor(residueCode(alphabet, c));
-    site.weight = 1;
-    site.supporters[k] = 1;
-    profile.columns.push_back(column);
-  }
+  buildSequenceProfile(profile, FSequence("", residues, alphabet), k);
   return profile;
 }
 
@@ -86,4 +71,4 @@ inline bool sameProfile(const Profile& a, const Profile& b) {
   return true;
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -15,10 +15,10 @@
 namespace pelorine {
 namespace {
 
-using testing::profileFromRows;
-using testing::sequenceProfile;
-using testing::simpleAligner;
-using testing::simpleMatrix;
+using test::profileFromRows;
+using test::sequenceProfile;
+using test::simpleAligner;
+using test::simpleMatrix;
 
 struct Fill {
   Fill(const FNW& aligner, const Profile& P, const Profile& Q)

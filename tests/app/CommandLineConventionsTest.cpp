@@ -19,9 +19,9 @@ namespace pelorine {
 namespace {
 
 using Arguments = std::vector<std::string>;
-using testing::runPelorin;
-using testing::TempDir;
-using testing::writeFile;
+using test::runPelorin;
+using test::TempDir;
+using test::writeFile;
 
 // Parses with the program name in front; standard output and error are captured.
 CommandLineOptions parse(Arguments words, std::string* printed = nullptr, std::string* warned = nullptr) {
@@ -125,7 +125,7 @@ const std::string kThreadsNeeded = "Error: --threads needs a whole number of thr
 
 // The usage section of the project's own ReadMe.txt with help's two line ends.
 std::string projectUsageSection() {
-  const std::string readMe = testing::readFile(std::string(PELORINE_SOURCE_DIR) + "/ReadMe.txt");
+  const std::string readMe = test::readFile(std::string(PELORINE_SOURCE_DIR) + "/ReadMe.txt");
   const std::size_t start = readMe.find("PROGRAM EXECUTION");
   return readMe.substr(start, readMe.find("BUG REPORTS") - start) + "\n\n";
 }
@@ -150,13 +150,13 @@ TEST_P(CommandLineRunTest, AnswersOrRefusesWithoutRunning) {
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
   if (!c.readMe.empty()) writeFile(dir.file("ReadMe.txt"), c.readMe);
-  const testing::ProgramResult result = runPelorin(c.words, dir.path());
+  const test::ProgramResult result = runPelorin(c.words, dir.path());
   EXPECT_EQ(result.exitStatus, c.exitStatus);
   EXPECT_EQ(result.standardOutput, c.standardOutput == "USAGE" ? projectUsageSection() : c.standardOutput);
   EXPECT_EQ(result.standardError, c.standardError);
-  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
-  EXPECT_FALSE(testing::fileExists(dir.file("utput=out.fa")));
-  EXPECT_FALSE(testing::fileExists(dir.file("Pelorine.fasta")));
+  EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
+  EXPECT_FALSE(test::fileExists(dir.file("utput=out.fa")));
+  EXPECT_FALSE(test::fileExists(dir.file("Pelorine.fasta")));
 }
 
 const Arguments kRun = {"-i", "in.fa", "-a", "aln.fa", "-o", "out.fa"};
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ThreadsBeyondInt", with(kRun, {"--threads", "4294967297"}), "", "",
                 kThreadsNeeded + "\"4294967297\" is not one.\n", 1},
         RunCase{"ThreadsLast", with(kRun, {"--threads"}), "", "", kThreadsNeeded + "none follows it.\n", 1},
-        // Short options keep their specified behaviour, the warning aside.
+        // Short options keep their meaning, the warning aside.
         RunCase{"IterationsNotANumberAsAWhole", with(kRun, {"-t", "0.5"}), "", "",
                 "Warning: option -t: \"0.5\" is not a number as a whole; only \"0\" is read.\n", 0},
         RunCase{"ThreadsThenNoInput", {"--threads", "2"}, "", "", kNoInput, 1}),
@@ -206,29 +206,29 @@ TEST(CommandLineRunTest, ThreadsGiveTheSameAlignment) {
   const std::vector<std::pair<Arguments, int>> settings = {
       {{}, 1}, {{"--threads", "1"}, 0}, {{"--threads=3"}, 0}, {{"--threads", "2"}, 4}};
   for (const auto& [threads, environment] : settings) {
-    const testing::ProgramResult result = runPelorin(with(kRun, threads), dir.path(), environment);
+    const test::ProgramResult result = runPelorin(with(kRun, threads), dir.path(), environment);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardError, "");
-    const std::string output = testing::readFile(dir.file("out.fa"));
+    const std::string output = test::readFile(dir.file("out.fa"));
     if (first.empty()) first = output;
     EXPECT_EQ(output, first);
   }
 }
 
 // A number that is not one as a whole keeps what strtod reads: -c 0,05 runs as -c 0.
-TEST(CommandLineRunTest, NumberWarningThenTheRunAsSpecified) {
+TEST(CommandLineRunTest, NumberWarningThenTheRunWithWhatWasRead) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
   const Arguments explicitMode = {"-q", "-200", "-w", "-20", "-e", "-150", "-r", "-10", "-f", "375"};
-  const testing::ProgramResult warned = runPelorin(with(with(kRun, explicitMode), {"-c", "0,05"}), dir.path());
+  const test::ProgramResult warned = runPelorin(with(with(kRun, explicitMode), {"-c", "0,05"}), dir.path());
   EXPECT_EQ(warned.exitStatus, 0);
   EXPECT_EQ(warned.standardOutput, "");
   EXPECT_EQ(warned.standardError, "Warning: option -c: \"0,05\" is not a number as a whole; only \"0\" is read.\n");
-  const std::string output = testing::readFile(dir.file("out.fa"));
-  const testing::ProgramResult plain = runPelorin(with(with(kRun, explicitMode), {"-c", "0"}), dir.path());
+  const std::string output = test::readFile(dir.file("out.fa"));
+  const test::ProgramResult plain = runPelorin(with(with(kRun, explicitMode), {"-c", "0"}), dir.path());
   EXPECT_EQ(plain.standardError, "");
-  EXPECT_EQ(testing::readFile(dir.file("out.fa")), output);
+  EXPECT_EQ(test::readFile(dir.file("out.fa")), output);
 }
 
 // Standard output carries the alignment alone with -o -, so -h prints to standard
@@ -237,11 +237,11 @@ TEST(CommandLineRunTest, HelpGoesToStandardErrorWhenTheAlignmentGoesToStandardOu
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
-  const testing::ProgramResult toFile = runPelorin(kRun, dir.path());
+  const test::ProgramResult toFile = runPelorin(kRun, dir.path());
   ASSERT_EQ(toFile.exitStatus, 0);
-  const testing::ProgramResult streamed = runPelorin({"-h", "-i", "in.fa", "-a", "aln.fa", "-o", "-"}, dir.path());
+  const test::ProgramResult streamed = runPelorin({"-h", "-i", "in.fa", "-a", "aln.fa", "-o", "-"}, dir.path());
   EXPECT_EQ(streamed.exitStatus, 0);
-  EXPECT_EQ(streamed.standardOutput, testing::readFile(dir.file("out.fa")));
+  EXPECT_EQ(streamed.standardOutput, test::readFile(dir.file("out.fa")));
   EXPECT_EQ(streamed.standardError, "Unable to open file: ReadMe.txt for reading." + projectUsageSection());
 }
 

@@ -6,10 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "support/RunProgram.hpp"
+#include "support/TestFiles.hpp"
+
 namespace pelorine {
 namespace {
 
 using Arguments = std::vector<std::string>;
+
+Arguments with(Arguments words, const Arguments& more) {
+  words.insert(words.end(), more.begin(), more.end());
+  return words;
+}
 
 // Parses with the program name in front and returns what the help printed.
 CommandLineOptions parse(Arguments words, std::string* printed = nullptr) {
@@ -53,21 +61,24 @@ TEST(CommandLineTest, FileNamesAndNumbersAreStoredAsGiven) {
               options.hasCoefficient);
 }
 
-TEST(CommandLineTest, AbsentOptionsKeepTheirDefaults) {
-  const CommandLineOptions options = parse({});
-  EXPECT_EQ(options.inputFile, "");
-  EXPECT_EQ(options.outputFile, "");
-  EXPECT_EQ(options.HGOP, -200);
-  EXPECT_EQ(options.HGEP, -20);
-  EXPECT_EQ(options.VGOP, -150);
-  EXPECT_EQ(options.VGEP, -10);
-  EXPECT_EQ(options.bonusFactor, 375);
-  EXPECT_EQ(options.coefficient, 0.05);
-  EXPECT_EQ(options.iterationLimit, 5);
-  EXPECT_FALSE(options.verbose);
-  EXPECT_FALSE(options.hasParametersFile || options.hasMotifMatrixFile || options.hasAligningMatrixFile ||
-               options.hasHGOP || options.hasHGEP || options.hasVGOP || options.hasVGEP || options.hasBonusFactor ||
-               options.hasCoefficient);
+// Five of the six numbers are not the explicit mode: the run estimates its
+// parameters and aligns as if none had been given, although all six together
+// align these sequences differently.
+TEST(CommandLineTest, AnIncompleteSetOfNumbersTakesNoPartInTheRun) {
+  test::TempDir dir;
+  test::writeFile(dir.file("seqs.fa"), ">s1\nAATCTCATATT\n>s2\nAGATTTTCATTT\n>s3\nAGATTTCATAA\n>s4\nAGATTTTCTATT\n");
+  test::writeFile(dir.file("aln.fa"),
+                  ">s1\nAATCTCA-TATT--\n>s2\n-AGATTTTCATTT-\n>s3\nAGATTTCA---TAA\n>s4\nA--GATTTTCTATT\n");
+  const Arguments files = {"-i", "seqs.fa", "-a", "aln.fa", "-o"};
+  const Arguments five = {"-q", "-50", "-w", "-5", "-e", "-50", "-r", "-5", "-f", "100"};
+  const auto alignmentOf = [&](const Arguments& options, const std::string& output) {
+    const test::ProgramResult result = test::runPelorin(with(with(files, {output}), options), dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    return test::readFile(dir.file(output));
+  };
+  const std::string estimated = alignmentOf({}, "none.fa");
+  EXPECT_EQ(alignmentOf(five, "five.fa"), estimated);
+  EXPECT_NE(alignmentOf(with(five, {"-c", "0"}), "six.fa"), estimated);
 }
 
 TEST(CommandLineTest, PresenceCountsEvenForAnEmptyArgument) {
@@ -154,11 +165,6 @@ class RunModeTest : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(RunModeTest, ChosenFromThePresenceFlags) { EXPECT_EQ(chooseRunMode(parse(GetParam().words)), GetParam().mode); }
 
 const Arguments kSixNumbers = {"-q", "1", "-w", "2", "-e", "3", "-r", "4", "-f", "5", "-c", "6"};
-
-Arguments with(Arguments words, const Arguments& more) {
-  words.insert(words.end(), more.begin(), more.end());
-  return words;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunModeTest,

@@ -20,8 +20,8 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
-using testing::ProgramResult;
-using testing::TempDir;
+using test::ProgramResult;
+using test::TempDir;
 
 const std::string kSequences = ">s1\nAATCTCATATT\n>s2\nAGATTTTCATTT\n>s3\nAGATTTCATAA\n>s4\nAGATTTTCTATT\n";
 const std::string kAlignment =
@@ -104,17 +104,17 @@ struct MistakeCase {
 void PrintTo(const MistakeCase& c, std::ostream* out) { *out << c.label; }
 
 void writeFiles(const TempDir& dir, const Files& files) {
-  testing::writeFile(dir.file("seqs.fa"), kSequences);
-  testing::writeFile(dir.file("aln.fa"), kAlignment);
-  for (const auto& [name, content] : files) testing::writeFile(dir.file(name), content);
+  test::writeFile(dir.file("seqs.fa"), kSequences);
+  test::writeFile(dir.file("aln.fa"), kAlignment);
+  for (const auto& [name, content] : files) test::writeFile(dir.file(name), content);
 }
 
 std::string referenceAlignment(const MistakeCase& c) {
   TempDir dir;
   writeFiles(dir, c.referenceFiles);
-  const ProgramResult result = testing::runPelorin(c.referenceArguments, dir.path());
+  const ProgramResult result = test::runPelorin(c.referenceArguments, dir.path());
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-  const std::string text = testing::readFile(dir.file("out.fa"));
+  const std::string text = test::readFile(dir.file("out.fa"));
   return c.adjust ? c.adjust(text) : text;
 }
 
@@ -125,8 +125,8 @@ TEST_P(CommonMistakesTest, RefusedOrWarnedOrReadAsMeant) {
   TempDir dir;
   writeFiles(dir, c.files);
   const ProgramResult result = c.standardInput.empty()
-                                   ? testing::runPelorin(c.arguments, dir.path())
-                                   : testing::runPelorinWithInput(c.arguments, dir.path(), c.standardInput);
+                                   ? test::runPelorin(c.arguments, dir.path())
+                                   : test::runPelorinWithInput(c.arguments, dir.path(), c.standardInput);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
   EXPECT_EQ(result.standardError, c.standardError);
 
@@ -134,13 +134,13 @@ TEST_P(CommonMistakesTest, RefusedOrWarnedOrReadAsMeant) {
   const std::string gz = dir.file("out.fa.gz");
   switch (c.output) {
     case Output::File:
-      EXPECT_EQ(testing::readFile(out), referenceAlignment(c));
+      EXPECT_EQ(test::readFile(out), referenceAlignment(c));
       break;
     case Output::GzipFile: {
-      const std::string packed = testing::readFile(gz);
+      const std::string packed = test::readFile(gz);
       ASSERT_GE(packed.size(), 2u);
       EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
-      EXPECT_EQ(testing::gunzipped(packed), referenceAlignment(c));
+      EXPECT_EQ(test::gunzipped(packed), referenceAlignment(c));
       break;
     }
     case Output::StandardOutput:
@@ -149,8 +149,8 @@ TEST_P(CommonMistakesTest, RefusedOrWarnedOrReadAsMeant) {
     case Output::None:
       break;
   }
-  EXPECT_EQ(testing::fileExists(out), c.output == Output::File);
-  EXPECT_EQ(testing::fileExists(gz), c.output == Output::GzipFile);
+  EXPECT_EQ(test::fileExists(out), c.output == Output::File);
+  EXPECT_EQ(test::fileExists(gz), c.output == Output::GzipFile);
   if (c.output != Output::StandardOutput) {
     for (const std::string& text : c.standardOutputHolds) {
       EXPECT_NE(result.standardOutput.find(text), std::string::npos) << text;
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Output::File, with(kRun, kExplicit), {}, {}, {}},
         MistakeCase{"ByteOrderMarksEstimation", kRun,
                     {{"seqs.fa", kByteOrderMark + kSequences},
-                     {"aln.fa", testing::gzipped(kByteOrderMark + kAlignment)}},
+                     {"aln.fa", test::gzipped(kByteOrderMark + kAlignment)}},
                     "", 0, "", Output::File, kRun, {}, {}, {}},
         MistakeCase{"ByteOrderMarksInParameterFiles", with(kRun, kParametersMode),
                     {{"params.txt", kByteOrderMark + kParameters}, {"weak.mat", kByteOrderMark + kMatrix}}, "", 0, "",
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Output::File, kRun, {}, {}, {}},
         // Every iteration reads the bytes kept from the one reading.
         MistakeCase{"DashAsAlignmentEstimation", {"-v", "-t", "2", "-i", "seqs.fa", "-a", "-", "-o", "out.fa"}, {},
-                    testing::gzipped(kAlignment), 0, "", Output::File, kRun, {}, {}, {"ITERATION: 2"}},
+                    test::gzipped(kAlignment), 0, "", Output::File, kRun, {}, {}, {"ITERATION: 2"}},
         MistakeCase{"DashForBothInputs", {"-i", "-", "-a", "-", "-o", "out.fa"}, {}, kSequences, 1,
                     "Error: -i and -a both name standard input (-), which can carry only one input file.\n",
                     Output::None, {}, {}, {}, {}},
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Output::GzipFile, kRun, {}, {}, {}},
         // Each run of the estimation mode starts from the one before, read back inflated.
         MistakeCase{"GzipOutputAsTheNextStart", {"-i", "seqs.fa", "-a", "out.fa.gz", "-o", "out.fa.gz"},
-                    {{"out.fa.gz", testing::gzipped(kAlignment)}}, "", 0, "", Output::GzipFile,
+                    {{"out.fa.gz", test::gzipped(kAlignment)}}, "", 0, "", Output::GzipFile,
                     {"-i", "seqs.fa", "-a", "out.fa", "-o", "out.fa"}, {{"out.fa", kAlignment}}, {}, {}},
         MistakeCase{"GzipOutputNotWritten", {"-i", "seqs.fa", "-a", "aln.fa", "-o", "missing/out.fa.gz"}, {}, "", 1,
                     "Unable to open file: missing/out.fa.gz for writing.", Output::None, {}, {}, {}, {}},

@@ -13,8 +13,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 struct LineEndCase {
   const char* title;
@@ -94,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The usage section of the project's own ReadMe.txt, as printHelp prints it.
 std::string projectUsageSection() {
-  const std::string readMe = testing::readFile(std::string(PELORINE_SOURCE_DIR) + "/ReadMe.txt");
+  const std::string readMe = test::readFile(std::string(PELORINE_SOURCE_DIR) + "/ReadMe.txt");
   const std::size_t start = readMe.find("PROGRAM EXECUTION");
   return readMe.substr(start, readMe.find("BUG REPORTS") - start) + "\n\n";
 }
 
 TEST(PrintHelpTest, ProjectReadMeHasAUsableSection) {
   TempDir dir;
-  writeFile(dir.file("ReadMe.txt"), testing::readFile(std::string(PELORINE_SOURCE_DIR) + "/ReadMe.txt"));
+  writeFile(dir.file("ReadMe.txt"), test::readFile(std::string(PELORINE_SOURCE_DIR) + "/ReadMe.txt"));
   const std::string printed = helpIn(dir);
   EXPECT_EQ(printed, projectUsageSection());
   for (const char* option : {"-i ", "-a ", "-o ", "-p ", "-m ", "-l ", "-q ", "-w ", "-e ", "-r ", "-f ", "-c ",
@@ -115,7 +115,7 @@ TEST(PrintHelpTest, ProjectReadMeHasAUsableSection) {
 // ReadMe.txt is printed, after the message naming the file.
 TEST(PrintHelpTest, BuiltInCopyWhenNoReadMe) {
   TempDir dir;
-  const testing::ProgramResult result = testing::runPelorin({"-h", "-i", "in.fa"}, dir.path());
+  const test::ProgramResult result = test::runPelorin({"-h", "-i", "in.fa"}, dir.path());
   const std::string warning =
       "**Warning:The output file has not been specified. The default output filename: Pelorine.fasta will be "
       "used.\nNote:If the output file exists, it will be automatically overwritten.";

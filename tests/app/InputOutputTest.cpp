@@ -27,11 +27,11 @@ namespace pelorine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramResult;
-using testing::TempDir;
-using testing::gzipped;
-using testing::readFile;
-using testing::writeFile;
+using test::ProgramResult;
+using test::TempDir;
+using test::gzipped;
+using test::readFile;
+using test::writeFile;
 
 const std::string kSequences = ">s1\nAATCTCATATT\n>s2\nAGATTTTCATTT\n>s3\nAGATTTCATAA\n>s4\nAGATTTTCTATT\n";
 const std::string kAlignment =
@@ -123,7 +123,7 @@ std::string plainAlignment(bool explicitMode) {
   writeFile(work.file("seqs.fa"), kSequences);
   writeFile(work.file("aln.fa"), kAlignment);
   const ProgramResult result =
-      testing::runPelorin(withMode({"-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa"}, explicitMode), work.path());
+      test::runPelorin(withMode({"-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa"}, explicitMode), work.path());
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   return readFile(work.file("out.fa"));
 }
@@ -165,8 +165,8 @@ TEST_P(StreamsTest, GiveThePlainFilesAlignmentOnce) {
   if (c.destination == Destination::Fifo) drained = std::make_unique<DrainedFifo>(work.file("out.fifo"));
 
   const std::vector<std::string> arguments = withMode(c.arguments, c.explicitMode);
-  const ProgramResult result = fed.empty() ? testing::runPelorin(arguments, work.path())
-                                           : testing::runPelorinWithInput(arguments, work.path(), fed);
+  const ProgramResult result = fed.empty() ? test::runPelorin(arguments, work.path())
+                                           : test::runPelorinWithInput(arguments, work.path(), fed);
   fifo.reset();
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
 
@@ -271,7 +271,7 @@ TEST_P(RefusalsTest, EndWithOneLineAndTouchNoFile) {
   };
   std::vector<std::string> arguments;
   for (const std::string& argument : c.arguments) arguments.push_back(placed(argument));
-  const ProgramResult result = testing::runPelorin(arguments, work.path());
+  const ProgramResult result = test::runPelorin(arguments, work.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardError, placed(c.message));
   EXPECT_EQ(result.standardOutput, c.standardOutput);

@@ -66,13 +66,13 @@ class RunInputsTest : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(RunInputsTest, SecondRunRepeatsTheFirstOnlyOnTheSameBytes) {
   const RepeatCase& c = GetParam();
-  testing::TempDir dir;
-  testing::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
-  testing::writeFile(dir.file("aln.fa"), ">a\nACGT\n>b\nAC-T\n");
+  test::TempDir dir;
+  test::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
+  test::writeFile(dir.file("aln.fa"), ">a\nACGT\n>b\nAC-T\n");
   RunInputs first;
   ASSERT_TRUE(first.take(dir.file("seqs.fa"), dir.file("aln.fa")));
-  if (c.sequencesBetween != nullptr) testing::writeFile(dir.file("seqs.fa"), c.sequencesBetween);
-  if (c.alignmentBetween != nullptr) testing::writeFile(dir.file("aln.fa"), c.alignmentBetween);
+  if (c.sequencesBetween != nullptr) test::writeFile(dir.file("seqs.fa"), c.sequencesBetween);
+  if (c.alignmentBetween != nullptr) test::writeFile(dir.file("aln.fa"), c.alignmentBetween);
   if (c.removeSequences) std::filesystem::remove(dir.file("seqs.fa"));
   RunInputs second;
   EXPECT_EQ(second.take(dir.file("seqs.fa"), dir.file("aln.fa")), !c.removeSequences);

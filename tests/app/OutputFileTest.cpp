@@ -30,10 +30,10 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::mergedStreamsOf;
-using testing::readFile;
-using testing::writeFile;
+using test::TempDir;
+using test::mergedStreamsOf;
+using test::readFile;
+using test::writeFile;
 
 constexpr uid_t kOrdinaryId = 65534;  // nobody
 constexpr int kCannotDropRoot = 99;
@@ -193,7 +193,7 @@ TEST_P(WritePermissionsTest, FollowsWhatTheUserMayWrite) {
   if (status == kCannotDropRoot) GTEST_SKIP() << "root cannot become an ordinary user here";
   EXPECT_EQ(status, c.succeeds ? 0 : 1);
   if (c.contentAfter == nullptr) {
-    EXPECT_FALSE(testing::fileExists(target));
+    EXPECT_FALSE(test::fileExists(target));
     EXPECT_TRUE(entriesOf(folder).empty());
     return;
   }

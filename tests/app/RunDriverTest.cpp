@@ -28,10 +28,10 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::mergedStreamsOf;
-using testing::readFile;
-using testing::writeFile;
+using test::TempDir;
+using test::mergedStreamsOf;
+using test::readFile;
+using test::writeFile;
 
 struct GapCase {
   const char* title;
@@ -107,7 +107,7 @@ TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
   PelorineInitializer configuration(dir.file("seqs.fa"), output, dir.file("aln.fa"), true, -200, -20, -150, -10,
                                     375, 0.05);
   std::string message = "no failure";
-  const std::string merged = testing::maskExecutionTime(mergedStreamsOf(dir.file("streams"), [&] {
+  const std::string merged = test::maskExecutionTime(mergedStreamsOf(dir.file("streams"), [&] {
     try {
       run(configuration);
     } catch (const FatalError& error) {

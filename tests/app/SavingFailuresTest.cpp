@@ -25,9 +25,9 @@ namespace pelorine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::readFile;
-using testing::writeFile;
+using test::TempDir;
+using test::readFile;
+using test::writeFile;
 
 const char* const kSequences = ">s1\nCGCTAACAAT\n>s2\nCGCCAAAGGAC\n>s3\nACCTAAGGAT\n";
 const char* const kAlignment = ">s1\nCGCTAACAA-T\n>s2\nCGCCAAAGGAC\n>s3\nACCT-AAGGAT\n";

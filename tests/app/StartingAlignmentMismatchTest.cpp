@@ -13,9 +13,9 @@
 namespace pelorine {
 namespace {
 
-using testing::runPelorin;
-using testing::TempDir;
-using testing::writeFile;
+using test::runPelorin;
+using test::TempDir;
+using test::writeFile;
 
 constexpr const char* kSequences = ">s1\nACGTACGT\n>s2\nACGTTCGT\n>s3\nACGACGT\n";
 constexpr const char* kAlignment = ">s1\nACGTACGT\n>s2\nACGTTCGT\n>s3\nACG-ACGT\n";
@@ -46,11 +46,11 @@ TEST_P(StartingAlignmentMismatchTest, WarnsOnceAndRunsAsBefore) {
 
   std::vector<std::string> arguments = {"-i", "in.fa", "-a", "aln.fa", "-o", "out.fa"};
   arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
-  const testing::ProgramResult result = runPelorin(arguments, dir.path());
+  const test::ProgramResult result = runPelorin(arguments, dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError, c.warning.empty() ? std::string() : kLead + c.warning + ".\n");
-  EXPECT_TRUE(testing::fileExists(dir.file("out.fa")));
+  EXPECT_TRUE(test::fileExists(dir.file("out.fa")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +89,7 @@ TEST(StartingAlignmentMismatchTest, RefiningInPlaceWarnsAboutTheFirstFileOnly) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), ">s1\nACGTACGT\n>s2\nACGTTCGT\n>x3\nACG-ACGT\n");
-  const testing::ProgramResult result = runPelorin({"-i", "in.fa", "-a", "aln.fa", "-o", "aln.fa"}, dir.path());
+  const test::ProgramResult result = runPelorin({"-i", "in.fa", "-a", "aln.fa", "-o", "aln.fa"}, dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, std::string(kLead) + "record 3 is named x3, the sequences file's record 3 is s3.\n");
 }

@@ -15,8 +15,8 @@ namespace pelorine {
 namespace {
 
 TEST(ThreadStartTest, ATeamThatCannotStartEndsWithOneLineNamingTheThreadsAskedFor) {
-  testing::TempDir dir;
-  testing::writeFile(dir.file("seqs.fa"), ">a\nACGTACGT\n>b\nACGAACGT\n");
+  test::TempDir dir;
+  test::writeFile(dir.file("seqs.fa"), ">a\nACGTACGT\n>b\nACGAACGT\n");
   // A million threads overrun the runtime's own stack before the first is made; the
   // stack limit is set so that this holds wherever the test runs.
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
@@ -31,11 +31,11 @@ TEST(ThreadStartTest, ATeamThatCannotStartEndsWithOneLineNamingTheThreadsAskedFo
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(testing::readFile(dir.file("stderr")),
+    EXPECT_EQ(test::readFile(dir.file("stderr")),
               "Error: cannot start the 1000000 threads of the alignment passes (" + source +
                   "); ask for fewer threads, or allow more processes or memory.\n");
-    EXPECT_EQ(testing::readFile(dir.file("stdout")), "");
-    EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+    EXPECT_EQ(test::readFile(dir.file("stdout")), "");
+    EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
   }
 }
 

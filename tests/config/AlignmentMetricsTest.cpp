@@ -12,8 +12,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 double measure(const std::string& content) {
   TempDir dir;

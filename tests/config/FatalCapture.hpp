@@ -9,7 +9,7 @@
 
 #include "sequence/FatalError.hpp"
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 template <typename Action>
 std::optional<FatalError> fatalErrorOf(Action&& action) {
@@ -23,10 +23,10 @@ std::optional<FatalError> fatalErrorOf(Action&& action) {
 
 #define EXPECT_FATAL(action, text, where)                                \
   do {                                                                  \
-    const auto fatal = ::pelorine::testing::fatalErrorOf([&] { action; }); \
+    const auto fatal = ::pelorine::test::fatalErrorOf([&] { action; }); \
     ASSERT_TRUE(fatal.has_value()) << "no FatalError";                  \
     EXPECT_EQ(fatal->message(), text);                                  \
     EXPECT_EQ(fatal->stream(), where);                                  \
   } while (false)
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

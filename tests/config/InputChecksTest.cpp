@@ -15,8 +15,8 @@ namespace pelorine {
 namespace {
 
 using namespace std::string_literals;
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 constexpr const char* kNucleotidesOnly =
     "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "

@@ -24,9 +24,9 @@
 namespace pelorine {
 namespace {
 
-using testing::runPelorin;
-using testing::TempDir;
-using testing::writeFile;
+using test::runPelorin;
+using test::TempDir;
+using test::writeFile;
 using usable_run::kExplicit;
 using usable_run::kParametersMode;
 using usable_run::runArguments;
@@ -80,11 +80,11 @@ TEST_P(NumberLimitRunTest, RefusedWithOneLineAndNoOutput) {
   for (const auto& [name, content] : c.files) writeFile(dir.file(name), content);
   const std::set<std::string> before = entriesOf(dir.path());
 
-  const testing::ProgramResult result = runPelorin(runArguments(c.options), dir.path());
+  const test::ProgramResult result = runPelorin(runArguments(c.options), dir.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError, c.standardError);
-  EXPECT_EQ(testing::readFile(dir.file("out.fa")), kOldOutput);
+  EXPECT_EQ(test::readFile(dir.file("out.fa")), kOldOutput);
   EXPECT_EQ(entriesOf(dir.path()), before);
 }
 
@@ -130,13 +130,13 @@ TEST(NumberLimitRunTest, LimitItselfRuns) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
-  const testing::ProgramResult result =
+  const test::ProgramResult result =
       runPelorin({"-i", "in.fa", "-a", "aln.fa", "-o", "out.fa", "-q", "-1e100", "-w", "-1e100", "-e", "-1e100", "-r",
                   "-1e100", "-f", "1e100", "-c", "1e100"},
                  dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");
-  std::string output = testing::readFile(dir.file("out.fa"));
+  std::string output = test::readFile(dir.file("out.fa"));
   ASSERT_EQ(output.size(), std::string(">s1\nACGTACGT\n>s2\nACG-ACGT\n").size());
   output.erase(std::remove(output.begin(), output.end(), '-'), output.end());
   EXPECT_EQ(output, kSequences);

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 
-#include "config/AlignmentMetrics.hpp"
 #include "config/BuiltInMatrix.hpp"
 #include "config/FatalCapture.hpp"
 #include "config/PelorineInitializer.hpp"
@@ -14,8 +13,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 struct EstimateCase {
   double m;
@@ -82,24 +81,26 @@ class EstimatingConfigurationTest : public ::testing::Test {
   TempDir dir;
 };
 
+// AC-T against AG-T: identities 2/3, 2/3 and 3/4, so m = (200/3 + 200/3 + 75) / 3
+// = 625/9 = 69.444...; the formulas and the built-in matrix worked out by hand from
+// there, (91 + bonus factor) * 1.224 for A against A.
 TEST_F(EstimatingConfigurationTest, EstimatesFromTheStartingAlignment) {
   const PelorineInitializer config = build(dir.file("aln.fa"));
-  const EstimatedParameters expected = estimateParameters(AlignmentMetrics(dir.file("aln.fa")).meanIdentity);
-  EXPECT_NEAR(config.bonusFactor, 0.334 * 69.4444 + 317.206, 1e-3);
-  EXPECT_EQ(config.bonusFactor, expected.bonusFactor);
-  EXPECT_EQ(config.HGOP, expected.HGOP);
-  EXPECT_EQ(config.HGEP, expected.HGEP);
-  EXPECT_EQ(config.VGOP, expected.VGOP);
-  EXPECT_EQ(config.VGEP, expected.VGEP);
+  EXPECT_NEAR(config.bonusFactor, 340.4004444444, 1e-9);  // 0.334 m + 317.206
+  EXPECT_NEAR(config.HGOP, -435.4271111111, 1e-9);        // 0.002 m - 435.566
+  EXPECT_NEAR(config.HGEP, -215.4994444444, 1e-9);        // 0.026 m - 217.305
+  EXPECT_NEAR(config.VGOP, -295.0245555556, 1e-9);        // 0.1 m - 301.969
+  EXPECT_NEAR(config.VGEP, -149.4202222222, 1e-9);        // -0.14 m - 139.698
   EXPECT_EQ(config.TGOP, 0);
   EXPECT_EQ(config.TGEP, 0);
   EXPECT_EQ(config.coefficient, 0.224);
-  EXPECT_EQ(config.motifMatrix, builtInMatrix(expected.bonusFactor, 0.224));
+  EXPECT_NEAR(config.motifMatrix[0][0], 528.034144, 1e-9);
+  EXPECT_NEAR(config.motifMatrix[0][1], 277.114144, 1e-9);  // (-114 + bonus factor) * 1.224
+  EXPECT_EQ(config.motifMatrix[4][4], 0);
   EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
-  EXPECT_EQ(config.parametersFile, "");
-  EXPECT_EQ(config.startingAlignmentFile, dir.file("aln.fa"));
-  EXPECT_TRUE(config.verbose);
-  EXPECT_EQ(config.aligners.size(), 2u);
+  ASSERT_EQ(config.aligners.size(), 2u);
+  // Both sequences have three residues, weight 1: the aligners take the penalties as they are.
+  EXPECT_EQ(config.aligners[1].HGOP, config.HGOP);
 }
 
 TEST_F(EstimatingConfigurationTest, NoStartingAlignmentEndsOnStandardOutput) {

@@ -13,8 +13,8 @@ namespace pelorine {
 namespace {
 
 using namespace std::string_literals;
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 constexpr const char* kSixItems =
     "HGapOpeningPenalty=-1 HGapExtensionPenalty=-2 VGapOpeningPenalty=-3 VGapExtensionPenalty=-4 "

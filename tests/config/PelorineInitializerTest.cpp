@@ -16,40 +16,38 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 // Sequences of 8, 4 and 2 residues: weights 1, 0.5 and 0.25.
 constexpr const char* kSequences = ">long\nACGTACGT\n>half\nACGT\n>quarter\nAC\n";
 constexpr const char* kAlignment = ">long\nACGTACGT\n>half\nACGT----\n>quarter\nAC------\n";
 
 
-TEST(ExplicitConfigurationTest, TakesItsArgumentsAndBuiltInMatrices) {
+// What the explicit mode decides beyond its arguments: free terminal gaps, the
+// built-in matrix for the bonus factor and coefficient given, (x + 375) * 1.05 for
+// a HOXD70 score x and 0 for '*', in both roles, and the sequences in file order.
+TEST(ExplicitConfigurationTest, FreeTerminalGapsTheBuiltInMatrixAndTheSequencesInOrder) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
   const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true, -200, -20,
                                    -150, -10, 375, 0.05);
-  EXPECT_EQ(config.inputFile, dir.file("in.fa"));
-  EXPECT_EQ(config.outputFile, dir.file("out.fa"));
-  EXPECT_EQ(config.startingAlignmentFile, dir.file("aln.fa"));
-  EXPECT_EQ(config.parametersFile, "");
-  EXPECT_EQ(config.motifMatrixFile, "");
-  EXPECT_EQ(config.aligningMatrixFile, "");
-  EXPECT_EQ(config.alphabet, dnaAlphabet);
-  EXPECT_EQ(config.HGOP, -200);
-  EXPECT_EQ(config.HGEP, -20);
-  EXPECT_EQ(config.VGOP, -150);
-  EXPECT_EQ(config.VGEP, -10);
   EXPECT_EQ(config.TGOP, 0);
   EXPECT_EQ(config.TGEP, 0);
-  EXPECT_EQ(config.bonusFactor, 375);
-  EXPECT_EQ(config.coefficient, 0.05);
-  EXPECT_TRUE(config.verbose);
-  EXPECT_EQ(config.motifMatrix, builtInMatrix(375, 0.05));
+  EXPECT_NEAR(config.motifMatrix[0][0], 489.3, 1e-9);    // A-A: 91
+  EXPECT_NEAR(config.motifMatrix[1][2], 262.5, 1e-9);    // C-G: -125
+  EXPECT_NEAR(config.motifMatrix[3][0], 264.6, 1e-9);    // T-A: -123
+  EXPECT_EQ(config.motifMatrix[4][0], 0);
+  EXPECT_EQ(config.motifMatrix[2][4], 0);
   EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
   ASSERT_EQ(config.sequences.size(), 3u);
-  EXPECT_EQ(config.sequences[2].name, "quarter");
+  const char* names[] = {"long", "half", "quarter"};
+  const double weights[] = {1, 0.5, 0.25};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(config.sequences[k].name, names[k]);
+    EXPECT_EQ(config.sequences[k].weight, weights[k]);
+  }
 }
 
 // Penalties scale with 1 / weight; the terminal ones never do.
@@ -136,9 +134,9 @@ TEST(StartingAlignmentOpenFailureTest, FollowsTheBannerInOneMergedStream) {
       const int status = std::system(command.c_str());
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), 1);
-      EXPECT_EQ(testing::readFile(dir.file("merged")),
+      EXPECT_EQ(test::readFile(dir.file("merged")),
                 banner + " Unable to open Alignment file: " + alignment + " for reading.");
-      EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+      EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
     }
   }
 }

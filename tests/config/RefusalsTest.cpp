@@ -15,9 +15,9 @@ namespace pelorine {
 namespace {
 
 using namespace std::string_literals;
-using testing::runPelorin;
-using testing::TempDir;
-using testing::writeFile;
+using test::runPelorin;
+using test::TempDir;
+using test::writeFile;
 using usable_run::kExplicit;
 using usable_run::kParametersMode;
 using usable_run::runArguments;
@@ -49,11 +49,11 @@ TEST_P(RefusalsTest, EndsWithOneLineAndNoOutputFile) {
   writeUsableFiles(dir, kSequences, kAlignment);
   for (const auto& [name, content] : c.files) writeFile(dir.file(name), content);
 
-  const testing::ProgramResult result = runPelorin(runArguments(c.mode), dir.path());
+  const test::ProgramResult result = runPelorin(runArguments(c.mode), dir.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardOutput, c.standardOutput);
   EXPECT_EQ(result.standardError, c.standardError);
-  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+  EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,11 +26,11 @@ inline std::vector<std::string> with(std::vector<std::string> words, const std::
 }
 
 // in.fa, aln.fa, params.txt and matrix.txt, all usable, before a case spoils one.
-inline void writeUsableFiles(const testing::TempDir& dir, const char* sequences, const char* alignment) {
-  testing::writeFile(dir.file("in.fa"), sequences);
-  testing::writeFile(dir.file("aln.fa"), alignment);
-  testing::writeFile(dir.file("params.txt"), kParameters);
-  testing::writeFile(dir.file("matrix.txt"), kMatrix);
+inline void writeUsableFiles(const test::TempDir& dir, const char* sequences, const char* alignment) {
+  test::writeFile(dir.file("in.fa"), sequences);
+  test::writeFile(dir.file("aln.fa"), alignment);
+  test::writeFile(dir.file("params.txt"), kParameters);
+  test::writeFile(dir.file("matrix.txt"), kMatrix);
 }
 
 // Reads in.fa and aln.fa and writes out.fa, scored as the rest of the words say.

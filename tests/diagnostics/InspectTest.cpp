@@ -12,8 +12,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 struct InspectResult {
   int exitStatus = -1;
@@ -34,8 +34,8 @@ InspectResult runInspect(const std::vector<std::string>& arguments, const TempDi
   const int status = std::system(command.c_str());
   InspectResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.standardOutput = testing::readFile(directory.file("inspect.out"));
-  result.standardError = testing::readFile(directory.file("inspect.err"));
+  result.standardOutput = test::readFile(directory.file("inspect.out"));
+  result.standardError = test::readFile(directory.file("inspect.err"));
   return result;
 }
 

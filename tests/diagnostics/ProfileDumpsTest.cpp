@@ -69,12 +69,11 @@ TEST(ProfileDumps, WideItemIsWrittenWhole) {
   EXPECT_EQ(supportersText(profile, 0, 2), "    7 | 123456");
 }
 
-TEST(ProfileDumps, SupportersOfAMissingCodeAreEmptyAndLeaveAnEmptySite) {
-  Profile profile = sampleProfile();
+TEST(ProfileDumps, SupportersOfAMissingCodeAreEmptyAndLeaveTheColumnAsItIs) {
+  const Profile profile = sampleProfile();
   EXPECT_EQ(supportersText(profile, 0, 3), "   12");
   EXPECT_EQ(supportersText(profile, 0, 2), "");
-  EXPECT_TRUE(profile.hasResidue(0, 2));
-  EXPECT_EQ(profile.columns[0].sites.at(2).weight, 0);
+  EXPECT_FALSE(profile.hasResidue(0, 2));
   EXPECT_EQ(profile.columnWeight(0), 13);
 }
 

@@ -11,8 +11,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 // The built-in matrix of the explicit-mode defaults (bonus factor 375,
 // coefficient 0.05) as a matrix block shows it.

@@ -11,7 +11,7 @@
 //                     and nothing else may appear
 //
 // Every file a run writes is an alignment of the sequences of its -i argument and
-// is checked as one (testing::isAlignmentOf) besides being compared.
+// is checked as one (test::isAlignmentOf) besides being compared.
 //
 // With PELORINE_UPDATE_GOLDEN=1 (see update.sh) the one-thread run writes the
 // expectations instead; review the diff before committing it.
@@ -34,10 +34,10 @@ namespace pelorine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramResult;
-using testing::TempDir;
-using testing::readFile;
-using testing::writeFile;
+using test::ProgramResult;
+using test::TempDir;
+using test::readFile;
+using test::writeFile;
 
 const fs::path kGoldenDir = fs::path(PELORINE_SOURCE_DIR) / "tests" / "golden";
 
@@ -128,8 +128,8 @@ Outcome runCase(const fs::path& folder, int threads) {
   const FileTree input = readTree(folder / "input");
   writeTree(work.path(), input);
   Outcome outcome;
-  outcome.result = testing::runPelorin(readArguments(folder / "args"), work.path(), threads);
-  outcome.result.standardOutput = testing::maskExecutionTime(outcome.result.standardOutput);
+  outcome.result = test::runPelorin(readArguments(folder / "args"), work.path(), threads);
+  outcome.result.standardOutput = test::maskExecutionTime(outcome.result.standardOutput);
   const FileTree after = readTree(work.path());
   for (const auto& [name, content] : after) {
     auto before = input.find(name);
@@ -203,7 +203,7 @@ TEST_P(GoldenTest, RunMatchesExpectations) {
     const auto sequences = input.find(sequencesArgument(readArguments(folder / "args")));
     for (const auto& [name, content] : outcome.changed) {
       ASSERT_NE(sequences, input.end()) << name << " written without a sequences file";
-      EXPECT_TRUE(testing::isAlignmentOf(content, sequences->second)) << name;
+      EXPECT_TRUE(test::isAlignmentOf(content, sequences->second)) << name;
     }
   }
 }
@@ -240,7 +240,7 @@ TEST(GoldenHarnessTest, AlignmentInvariantsCatchEveryBrokenRule) {
       {">a x\nACGTA\n", false},                  // a row missing
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<bool>(testing::isAlignmentOf(c.alignment, sequences)), c.holds) << c.alignment;
+    EXPECT_EQ(static_cast<bool>(test::isAlignmentOf(c.alignment, sequences)), c.holds) << c.alignment;
   }
 }
 
@@ -250,13 +250,13 @@ TEST(ThreadCountTest, ExampleGivesTheSameOutputWithOneAndEightThreads) {
   std::vector<std::string> outputs;
   for (int threads : {1, 8}) {
     TempDir work;
-    const ProgramResult result = testing::runPelorin(
+    const ProgramResult result = test::runPelorin(
         {"-i", examples + "sequences.fa", "-a", examples + "rough-alignment.fa", "-o", "refined.fa"}, work.path(),
         threads);
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     outputs.push_back(readFile(work.file("refined.fa")));
-    EXPECT_TRUE(testing::isAlignmentOf(outputs.back(), readFile(examples + "sequences.fa")));
+    EXPECT_TRUE(test::isAlignmentOf(outputs.back(), readFile(examples + "sequences.fa")));
   }
   EXPECT_FALSE(outputs[0].empty());
   EXPECT_EQ(outputs[0], outputs[1]);

@@ -18,20 +18,20 @@
 namespace pelorine {
 namespace {
 
-using testing::profileText;
+using test::profileText;
 using Columns = std::vector<std::string>;
 
 class InitialProfileTest : public ::testing::Test {
  protected:
   Columns profileOf(const std::string& content, const std::string& alphabet = dnaAlphabet) {
     const std::string path = dir.file("alignment.fa");
-    testing::writeFile(path, content);
+    test::writeFile(path, content);
     Profile profile;
     buildInitialProfile(profile, path, alphabet);
     return profileText(profile);
   }
 
-  testing::TempDir dir;
+  test::TempDir dir;
 };
 
 // Rows AC-T, A--T and GC-T: A and G share column 0, column 2 is all gaps.
@@ -114,7 +114,7 @@ TEST_F(InitialProfileTest, NoRowWithResiduesIsRefused) {
       {"", noRecord}, {"\n \n", noRecord}, {">a\n>b\n", emptyFirstRow}, {">a\n;b\nACGT\n", emptyFirstRow}};
   for (const auto& [content, message] : cases) {
     SCOPED_TRACE("file: " + content);
-    testing::writeFile(path, content);
+    test::writeFile(path, content);
     Profile profile;
     try {
       buildInitialProfile(profile, path, dnaAlphabet);
@@ -132,8 +132,8 @@ TEST_F(InitialProfileTest, NoRowWithResiduesIsRefused) {
 // be refused there, before any alignment.
 TEST_F(InitialProfileTest, StartingAlignmentEmptiedAfterTheCheckIsRefusedWhereTheProfileIsBuilt) {
   const std::string rows = ">a\nACGTACGT\n>b\nACGAACGT\n";
-  testing::writeFile(dir.file("sequences.fa"), rows);
-  testing::writeFile(dir.file("alignment.fa"), rows);
+  test::writeFile(dir.file("sequences.fa"), rows);
+  test::writeFile(dir.file("alignment.fa"), rows);
   const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   const std::string command = "cd '" + dir.path() + "' && LD_PRELOAD='" + CHANGE_AFTER_FIRST_OPEN_LIBRARY +
                               "' ASAN_OPTIONS='" + (sanitizerOptions != nullptr ? sanitizerOptions : "") +
@@ -148,11 +148,11 @@ TEST_F(InitialProfileTest, StartingAlignmentEmptiedAfterTheCheckIsRefusedWhereTh
   const std::string refusal =
       "Error: starting alignment file alignment.fa gives no alignment columns: its first record (a) has an empty "
       "row.\n";
-  const std::string standardError = testing::readFile(dir.file("stderr"));
+  const std::string standardError = test::readFile(dir.file("stderr"));
   ASSERT_GE(standardError.size(), refusal.size()) << standardError;
   EXPECT_EQ(standardError.substr(standardError.size() - refusal.size()), refusal);
-  EXPECT_EQ(testing::readFile(dir.file("alignment.fa")), ">a\n>b\nACGAACGT\n") << "the file was not rewritten";
-  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+  EXPECT_EQ(test::readFile(dir.file("alignment.fa")), ">a\n>b\nACGAACGT\n") << "the file was not rewritten";
+  EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
 }
 
 // The configuration checks the starting alignment before the run reads it again; a
@@ -161,10 +161,10 @@ TEST_F(InitialProfileTest, StartingAlignmentEmptiedAfterTheCheckIsRefusedWhereTh
 // alignment the same rows give from a regular file.
 TEST_F(InitialProfileTest, StartingAlignmentThatReadsEmptyTheSecondTimeIsNeverAlignedAgainst) {
   const std::string rows = ">a\nACGTACGT\n>b\nACGAACGT\n";
-  testing::writeFile(dir.file("sequences.fa"), rows);
-  testing::writeFile(dir.file("alignment.fa"), rows);
+  test::writeFile(dir.file("sequences.fa"), rows);
+  test::writeFile(dir.file("alignment.fa"), rows);
   const std::string options = " -q -200 -w -20 -e -150 -r -10 -f 375 -c 0.05";
-  const testing::ProgramResult fromFile = testing::runPelorin(
+  const test::ProgramResult fromFile = test::runPelorin(
       {"-i", "sequences.fa", "-a", "alignment.fa", "-o", "expected.fa", "-q", "-200", "-w", "-20", "-e", "-150", "-r",
        "-10", "-f", "375", "-c", "0.05"},
       dir.path());
@@ -173,21 +173,21 @@ TEST_F(InitialProfileTest, StartingAlignmentThatReadsEmptyTheSecondTimeIsNeverAl
   const std::string command = "cd '" + dir.path() + "' && cat alignment.fa | '" + PELORIN_EXECUTABLE +
                               "' -i sequences.fa -a /dev/stdin -o out.fa" + options + " >stdout 2>stderr";
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << testing::readFile(dir.file("stderr"));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << test::readFile(dir.file("stderr"));
   if (WEXITSTATUS(status) == 0) {
-    EXPECT_EQ(testing::readFile(dir.file("out.fa")), testing::readFile(dir.file("expected.fa")));
+    EXPECT_EQ(test::readFile(dir.file("out.fa")), test::readFile(dir.file("expected.fa")));
     return;
   }
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(testing::readFile(dir.file("stderr")),
+  EXPECT_EQ(test::readFile(dir.file("stderr")),
             "Error: alignment file /dev/stdin holds no FASTA record: no line starts with '>' or ';'.\n");
-  EXPECT_EQ(testing::readFile(dir.file("stdout")), "");
-  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+  EXPECT_EQ(test::readFile(dir.file("stdout")), "");
+  EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
 }
 
 TEST_F(InitialProfileTest, ColumnsAreAppendedAfterExistingOnes) {
   const std::string path = dir.file("alignment.fa");
-  testing::writeFile(path, ">a\nA\n>b\nC\n");
+  test::writeFile(path, ">a\nA\n>b\nC\n");
   Profile profile;
   profile.columns.emplace_back();
   buildInitialProfile(profile, path, dnaAlphabet);
@@ -206,7 +206,7 @@ class InitialProfileRefusalTest : public InitialProfileTest, public ::testing::W
 
 TEST_P(InitialProfileRefusalTest, ShortRowIsRefusedNamingFileRecordAndLengths) {
   const std::string path = dir.file("alignment.fa");
-  testing::writeFile(path, GetParam().content);
+  test::writeFile(path, GetParam().content);
   Profile profile;
   try {
     buildInitialProfile(profile, path, dnaAlphabet);
@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
 
 TEST_F(InitialProfileTest, ShortRowEndsTheRunWithStatusOneAndNoOutput) {
-  testing::writeFile(dir.file("sequences.fa"), ">a\nACGT\n>b\nACGT\n>c\nAC\n");
-  testing::writeFile(dir.file("alignment.fa"), ">a\nACGT\n>b\nACGT\n>c\nAC\n");
-  const testing::ProgramResult result = testing::runPelorin(
+  test::writeFile(dir.file("sequences.fa"), ">a\nACGT\n>b\nACGT\n>c\nAC\n");
+  test::writeFile(dir.file("alignment.fa"), ">a\nACGT\n>b\nACGT\n>c\nAC\n");
+  const test::ProgramResult result = test::runPelorin(
       {"-i", "sequences.fa", "-a", "alignment.fa", "-o", "out.fa", "-q", "-1", "-w", "-1", "-e", "-1", "-r", "-1",
        "-f", "-1", "-c", "-1"},
       dir.path());
@@ -249,7 +249,7 @@ TEST_F(InitialProfileTest, ShortRowEndsTheRunWithStatusOneAndNoOutput) {
   EXPECT_EQ(result.standardError,
             "Error: alignment file alignment.fa: record 3 (c) is 2 characters long, shorter than the first record "
             "(4 characters).\n");
-  EXPECT_FALSE(testing::fileExists(dir.file("out.fa")));
+  EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
 }
 
 // A directory opens like a file on Linux and would read as an empty alignment.

@@ -10,8 +10,8 @@
 namespace pelorine {
 namespace {
 
-using testing::columnText;
-using testing::profileText;
+using test::columnText;
+using test::profileText;
 
 // A profile of one column holding the given (code, weight) Sites, each supported
 // by a sequence numbered after its code.
@@ -65,13 +65,11 @@ TEST(ProfileTest, HasResidueLooksUpWithoutInserting) {
   EXPECT_EQ(columnText(profile.columns[0]), "1:2{11}");
 }
 
-TEST(ProfileTest, IsSupporterInsertsAnEmptySiteForAMissingCode) {
-  Profile profile = oneColumn({{0, 2}});
+TEST(ProfileTest, IsSupporterOfAMissingCodeIsFalseAndLeavesTheColumnAsItIs) {
+  const Profile profile = oneColumn({{0, 2}});
   EXPECT_FALSE(profile.isSupporter(0, 3, 10));
-  EXPECT_TRUE(profile.hasResidue(0, 3));
-  EXPECT_EQ(profile.columnWeight(0), 2);
-  EXPECT_FALSE(profile.isSupporter(0, 3, 10));
-  EXPECT_EQ(columnText(profile.columns[0]), "0:2{10} 3:0{}");
+  EXPECT_FALSE(profile.hasResidue(0, 3));
+  EXPECT_EQ(columnText(profile.columns[0]), "0:2{10}");
 }
 
 TEST(ProfileTest, IsSupporterLooksUpTheSequence) {
@@ -80,12 +78,11 @@ TEST(ProfileTest, IsSupporterLooksUpTheSequence) {
   EXPECT_FALSE(profile.isSupporter(0, 0, 11));
 }
 
-TEST(ProfileTest, ResidueFractionDividesBySiteWeightAndInsertsForAMissingCode) {
-  Profile profile = oneColumn({{0, 3}, {1, 1}});
+TEST(ProfileTest, ResidueFractionDividesBySiteWeightAndIsZeroForAMissingCode) {
+  const Profile profile = oneColumn({{0, 3}, {1, 1}});
   EXPECT_DOUBLE_EQ(profile.residueFraction(0, 0), 0.75);
-  EXPECT_DOUBLE_EQ(profile.residueFraction(0, 2), 0.0);
-  EXPECT_EQ(columnText(profile.columns[0]), "0:3{10} 1:1{11} 2:0{}");
-  EXPECT_EQ(profile.columnWeight(0), 4);
+  EXPECT_EQ(profile.residueFraction(0, 2), 0.0);
+  EXPECT_EQ(columnText(profile.columns[0]), "0:3{10} 1:1{11}");
 }
 
 TEST(ProfileTest, AddSupportTwiceAddsTheDeltaTwiceButOneSupporter) {
@@ -123,10 +120,10 @@ TEST(ProfileTest, OperationsReachOnlyTheirColumn) {
   profile.columns.resize(3);
   profile.addSupport(1, 0, 1, 0);
   EXPECT_FALSE(profile.isSupporter(2, 0, 0));
-  EXPECT_EQ(profileText(profile), (std::vector<std::string>{"", "0:1{0}", "0:0{}"}));
+  EXPECT_EQ(profileText(profile), (std::vector<std::string>{"", "0:1{0}", ""}));
 }
 
-TEST(ProfileTest, SiteAssignmentMergesSupporters) {
+TEST(ProfileTest, SiteAssignmentReplacesWeightAndSupporters) {
   Site source;
   source.weight = 2;
   source.supporters = {{1, 1}, {2, 1}};
@@ -135,11 +132,11 @@ TEST(ProfileTest, SiteAssignmentMergesSupporters) {
   target.supporters = {{5, 1}};
   target = source;
   EXPECT_EQ(target.weight, 2);
-  EXPECT_EQ(target.supporters, (std::map<int, int>{{1, 1}, {2, 1}, {5, 1}}));
+  EXPECT_EQ(target.supporters, (std::map<int, int>{{1, 1}, {2, 1}}));
   Site moved;
   moved.supporters = {{0, 1}};
   moved = Site(source);
-  EXPECT_EQ(moved.supporters, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(moved.supporters, (std::map<int, int>{{1, 1}, {2, 1}}));
   EXPECT_EQ(source.supporters.size(), 2u);
 }
 

@@ -7,7 +7,7 @@
 
 #include "profile/Profile.hpp"
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 inline std::string columnText(const Column& column) {
   std::string text;
@@ -32,4 +32,4 @@ inline std::vector<std::string> profileText(const Profile& profile) {
   return columns;
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

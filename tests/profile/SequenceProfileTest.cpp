@@ -11,7 +11,7 @@
 namespace pelorine {
 namespace {
 
-using testing::profileText;
+using test::profileText;
 using Columns = std::vector<std::string>;
 
 TEST(SequenceProfileTest, OneColumnPerResidueEvenForRepeatsAndUnknownCodes) {

@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AlignmentWriterRoundTripTest, ReadsBackAsWritten) {
   const std::vector<FSequence> written = {aligned("s1 first sample", "AC-GTN"), aligned("", "--ACG-"),
                                           aligned("s3", "T-T-T-")};
-  testing::TempDir dir;
-  testing::writeFile(dir.file("out.fa"), formatAlignment(written));
+  test::TempDir dir;
+  test::writeFile(dir.file("out.fa"), formatAlignment(written));
   std::vector<FSequence> read;
   std::string alphabet;
   readAlignmentFile(dir.file("out.fa"), read, alphabet);
@@ -63,8 +63,8 @@ TEST(AlignmentWriterRoundTripTest, ReadsBackAsWritten) {
 }
 
 TEST(AlignmentWriterRoundTripTest, EmptyRowComesBackEmpty) {
-  testing::TempDir dir;
-  testing::writeFile(dir.file("out.fa"), formatAlignment({aligned("a", ""), aligned("b", "AC")}));
+  test::TempDir dir;
+  test::writeFile(dir.file("out.fa"), formatAlignment({aligned("a", ""), aligned("b", "AC")}));
   std::vector<FSequence> read;
   std::string alphabet;
   readAlignmentFile(dir.file("out.fa"), read, alphabet);

@@ -13,8 +13,8 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::writeFile;
+using test::TempDir;
+using test::writeFile;
 
 enum class Reader { Sequences, Alignment };
 

@@ -15,9 +15,9 @@
 namespace pelorine {
 namespace {
 
-using testing::TempDir;
-using testing::gzipped;
-using testing::writeFile;
+using test::TempDir;
+using test::gzipped;
+using test::writeFile;
 
 // Reads content written to a file, or the message that refused it.
 std::string readBack(const std::string& content, InputText::Layout layout = InputText::Layout::Lines) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstddef>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 std::vector<std::pair<std::string, std::string>> fastaRecords(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> records;
@@ -57,4 +57,4 @@ std::vector<std::pair<std::string, std::string>> fastaRecords(const std::string&
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

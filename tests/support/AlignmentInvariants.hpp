@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 // (name, residues) of each record of a FASTA text: the name is the header line
 // after '>', the residues the record's lines joined, line ends and blanks left out.
@@ -18,4 +18,4 @@ std::vector<std::pair<std::string, std::string>> fastaRecords(const std::string&
 // Checks alignmentText (the written alignment) against sequencesText (the -i file).
 ::testing::AssertionResult isAlignmentOf(const std::string& alignmentText, const std::string& sequencesText);
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

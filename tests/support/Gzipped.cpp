@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 std::string gzipped(const std::string& text) {
   z_stream z{};
@@ -41,4 +41,4 @@ std::string gunzipped(const std::string& data) {
   return text;
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -8,7 +8,7 @@
 
 #include "support/TestFiles.hpp"
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 std::string mergedStreamsOf(const std::string& path, const std::function<void()>& body) {
   std::cout.flush();
@@ -29,4 +29,4 @@ std::string mergedStreamsOf(const std::string& path, const std::function<void()>
   return readFile(path);
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -11,7 +11,7 @@
 
 #include "support/TestFiles.hpp"
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string maskExecutionTime(const std::string& standardOutput) {
   return masked;
 }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 struct ProgramResult {
   int exitStatus = -1;
@@ -26,4 +26,4 @@ ProgramResult runPelorinWithInput(const std::vector<std::string>& arguments, con
 // "Execution Time: N seconds." with "#".
 std::string maskExecutionTime(const std::string& standardOutput);
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

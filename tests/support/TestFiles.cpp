@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "pelorine-test-XXXXXX").string();
@@ -38,4 +38,4 @@ std::string readFile(const std::string& path) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace pelorine::testing {
+namespace pelorine::test {
 
 // A fresh directory under the system's temporary directory, removed with its
 // content when the object goes away.
@@ -26,4 +26,4 @@ void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
-}  // namespace pelorine::testing
+}  // namespace pelorine::test

@@ -19,7 +19,7 @@
 
 #include "align/driver/AlignmentPass.hpp"
 #include "align/driver/Progress.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/FineTuningPass.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "align/driver/PassState.hpp"
@@ -96,9 +96,8 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
   // A refinement that keeps asking for insertions would run forever. A converging
   // run may place one residue as a new column more than once over its passes, so its
   // width is not bounded by the starting width plus the residues. Ten columns per
-  // residue beside the starting ones is far beyond anything converging runs were
-  // seen to reach (at most about three and a half times the starting width plus the
-  // residues, with infinite penalties).
+  // residue beside the starting ones leave a converging run a wide margin and still
+  // stop a runaway one.
   checkResidueCodes(task, mainProfile, sequenceInputs);
 
   const std::size_t startWidth = mainProfile.columns.size();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/PassState.hpp"
 
 namespace pelorine {

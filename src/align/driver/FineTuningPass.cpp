@@ -21,8 +21,7 @@ namespace {
 
 // Rounds hold about a third of the sequences expected before the next change of
 // the profile, so that most of each round is folded and few sweeps are filled in
-// vain. (A whole: a fifth less time in the middle passes of 1000 x 1500 on 15
-// threads, for a fifth more processor time.)
+// vain; larger rounds keep more threads busy but throw more sweeps away.
 constexpr double kRoundShare = 0.3;
 
 // The next round's size from the pass so far; the previous pass's share of

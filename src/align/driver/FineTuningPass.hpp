@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/PairScoreTable.hpp"
 #include "profile/Profile.hpp"

@@ -100,7 +100,7 @@ class FastAligner {
                               TracedPath* const* paths);
 
   // Whether the skewed kernel takes a lone sequence of this length: it fills one
-  // sequence as fast per cell as four lanes fill four (measured) and holds a
+  // sequence as fast per cell as four lanes fill four and holds a
   // quarter of their directions, so a sequence is best swept alone where it can be.
   static bool loneSweepFits(const PairScoreTable& table, int length);
 

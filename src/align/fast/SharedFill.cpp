@@ -16,8 +16,7 @@ namespace pelorine {
 namespace {
 
 // Beyond this many threads on one sweep the hand-over between them costs more than
-// the extra threads give, whatever its width (measured: a sweep of 1500 positions
-// is fastest in two groups of skewed lanes, one of 30 000 gains little past eight).
+// the extra threads give, whatever its width.
 constexpr int kMostSharing = 8;
 
 // A sweep is shared out only outside the passes' own threads.

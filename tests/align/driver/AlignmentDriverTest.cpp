@@ -16,10 +16,10 @@
 namespace pelorine {
 namespace {
 
-using testing::CoutCapture;
-using testing::profileFromRows;
-using testing::sequenceProfile;
-using testing::simpleMatrix;
+using test::CoutCapture;
+using test::profileFromRows;
+using test::sequenceProfile;
+using test::simpleMatrix;
 
 // The runtime's default team size for the regions started while it lives.
 class DefaultThreads {
@@ -62,7 +62,7 @@ struct DriverRun {
   int stepNumber = 1;
 };
 
-FNW simpleAligner() { return testing::simpleAligner(); }
+FNW simpleAligner() { return test::simpleAligner(); }
 
 std::string aligning(int step, int percent) {
   return "\r  " + std::to_string(step) + ". -> Aligning against the Profile - Completed: " + std::to_string(percent) +

@@ -6,17 +6,17 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/PairScoreTable.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
+#include "support/RelatedSequences.hpp"
 
 namespace pelorine {
 namespace {
@@ -35,32 +35,17 @@ struct RunResult {
 struct DataSet {
   DataSet(std::uint32_t seed, int count, int length, bool protein = false)
       : alphabet_(protein ? proteinAlphabet : dnaAlphabet) {
-    const std::string letters = protein ? "ARNDCQEGHILKMFPSTWYV" : "ACGT";
-    const int letterCount = static_cast<int>(letters.size());
-    std::mt19937 random(seed);
-    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
-    std::string ancestor;
-    for (int p = 0; p < length; ++p) ancestor += letters[below(letterCount)];
-    std::size_t longest = 0;
-    for (int k = 0; k < count; ++k) {
-      std::string residues;
-      for (char c : ancestor) {
-        const int event = below(40);
-        if (event == 0) continue;                      // deletion
-        if (event == 1) residues += letters[below(letterCount)];  // insertion before
-        residues += event < 5 ? letters[below(letterCount)] : c;  // substitution
-      }
-      residues_.push_back(residues);
-      longest = std::max(longest, residues.size());
-    }
-    for (const std::string& r : residues_) rows_.push_back(r + std::string(longest - r.size(), '-'));
+    test::SequenceFamily family(seed, protein ? "ARNDCQEGHILKMFPSTWYV" : "ACGT");
+    const std::string ancestor = family.ancestor(length);
+    for (int k = 0; k < count; ++k) residues_.push_back(family.descendant(ancestor, {40, 1, 1, 3}));
+    rows_ = test::paddedRows(residues_);
   }
   std::string alphabet_;
   std::vector<std::string> residues_;
   std::vector<std::string> rows_;
 };
 
-// matrices 2: every second sequence scores with a matrix of its own, so that the lean
+// matrices 2: every second sequence scores with a matrix of its own, so that the fast
 // engine keeps two tables of row constants and ends its sweeps where the matrix changes.
 // byCodes: through alignSequencesByResidueCodes, which builds no one-sequence profile
 // for the fast engine. machineMemory: the memory the run is checked against (0: the
@@ -73,22 +58,22 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   assignLengthWeights(sequences);
   // Integer matrix entries and penalties, so that ties are common; the four inner
   // penalties scaled by each sequence's weight as the configuration scales them.
-  const WeightMatrix S = testing::simpleMatrix(4, -2, data.alphabet_.size());
-  const WeightMatrix other = testing::simpleMatrix(3, -2, data.alphabet_.size());
+  const WeightMatrix S = test::simpleMatrix(4, -2, data.alphabet_.size());
+  const WeightMatrix other = test::simpleMatrix(3, -2, data.alphabet_.size());
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const double w = 1.0 / sequences[k].weight;
     const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
     aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
-    sequenceProfiles.push_back(testing::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
+    sequenceProfiles.push_back(test::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
   }
   RunResult result;
-  result.profile = testing::profileFromRows(data.rows_, data.alphabet_);
+  result.profile = test::profileFromRows(data.rows_, data.alphabet_);
   const int previous = omp_get_max_threads();
   omp_set_num_threads(threads);
   {
-    testing::CoutCapture capture;
+    test::CoutCapture capture;
     const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory};
     if (byCodes)
       alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
@@ -129,7 +114,7 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnSeveralThreadCounts) {
       const RunResult fast = run(data, AlignmentEngine::Fast, threads, threads == 1, matrices, byCodes);
       const std::string how = std::to_string(threads) + " threads" + (byCodes ? ", by codes" : "");
       EXPECT_EQ(fast.texts, reference.texts) << how;
-      EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile)) << how;
+      EXPECT_TRUE(test::sameProfile(fast.profile, reference.profile)) << how;
       EXPECT_EQ(fast.stepNumber, reference.stepNumber) << how;
       if (threads == 1) {
         EXPECT_EQ(fast.output, reference.output) << how;
@@ -163,7 +148,7 @@ TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
   };
   for (const Case& c : cases) {
     const std::string& alphabet = c.matrixSize > 5 ? proteinAlphabet : dnaAlphabet;
-    EXPECT_EQ(fastEngineTakes(c.codes, testing::simpleMatrix(4, -2, c.matrixSize), alphabet), c.taken)
+    EXPECT_EQ(fastEngineTakes(c.codes, test::simpleMatrix(4, -2, c.matrixSize), alphabet), c.taken)
         << c.matrixSize << " codes";
   }
 }
@@ -206,14 +191,12 @@ TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
 // covers what the sweep then holds.
 TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   constexpr int kLength = 1200;  // 1.44 M cells: shared out, in groups 300 wide
-  std::mt19937 random(31);
-  std::string residues;
-  for (int p = 0; p < kLength; ++p) residues += "ACGT"[random() % 4];
+  const std::string residues = test::SequenceFamily(31).ancestor(kLength);
   std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
-  const std::vector<Profile> sequenceProfiles{testing::sequenceProfile(residues, 0)};
-  Profile mainProfile = testing::profileFromRows({residues});
+  const std::vector<Profile> sequenceProfiles{test::sequenceProfile(residues, 0)};
+  Profile mainProfile = test::profileFromRows({residues});
   const ThreadCount restore;
   omp_set_num_threads(4);
   const AlignmentTask task{sequences, aligners, dnaAlphabet, false};

@@ -6,18 +6,18 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AlignTestProfiles.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/FineTuningPass.hpp"
 #include "align/driver/Progress.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "sequence/Alphabet.hpp"
+#include "support/RelatedSequences.hpp"
 
 namespace pelorine {
 namespace {
@@ -47,55 +47,51 @@ struct Pass {
 
 class RoundData {
  public:
-  explicit RoundData(const RoundCase& c) : matrix_(testing::simpleMatrix(6, -2)) {
-    std::mt19937 random(c.seed);
-    auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
-    std::string ancestor;
-    for (int p = 0; p < c.length; ++p) ancestor += "ACGT"[below(4)];
+  explicit RoundData(const RoundCase& c) : matrix_(test::simpleMatrix(6, -2)) {
+    test::SequenceFamily family(c.seed);
+    const std::string ancestor = family.ancestor(c.length);
     std::vector<std::string> rows;
     std::vector<std::string> mutated;
     for (int k = 0; k < c.count; ++k) {
-      std::string row = ancestor;
-      for (char& residue : row)
-        if (below(10) == 0) residue = "ACGT"[below(4)];
+      const std::string row = family.descendant(ancestor, {10, 0, 0, 1});
       rows.push_back(row);
       std::string residues = row;
       if (c.changers.count(k) != 0) {
-        const int at = 1 + below(c.length - 2);
+        const int at = 1 + family.below(c.length - 2);
         if (k % 2 == 0)
-          residues.insert(residues.begin() + at, "ACGT"[below(4)]);
+          residues.insert(residues.begin() + at, family.letter());
         else
           residues[static_cast<std::size_t>(at)] = "ACGT"[(std::string("ACGT").find(residues[at]) + 1) % 4];
       }
       mutated.push_back(residues);
       aligners_.emplace_back(-12, -3, -12, -3, -4, -1, matrix_, matrix_);
     }
-    start_ = testing::profileFromRows(rows);
-    for (int k = 0; k < c.count; ++k) profiles_.push_back(testing::sequenceProfile(rows[k], k));
+    start_ = test::profileFromRows(rows);
+    for (int k = 0; k < c.count; ++k) profiles_.push_back(test::sequenceProfile(rows[k], k));
     for (int pass = 0; pass < 30; ++pass) {
       bool changed = false;
       for (int k = 0; k < c.count; ++k) {
         const Profile before = start_;
         fineTuneProfile(aligners_[k], start_, profiles_[k], k);
-        changed = changed || !testing::sameProfile(before, start_);
+        changed = changed || !test::sameProfile(before, start_);
       }
       if (!changed) break;
     }
     profiles_.clear();
     for (int k = 0; k < c.count; ++k) {
       sequences_.emplace_back("seq" + std::to_string(k + 1), mutated[k], dnaAlphabet);
-      profiles_.push_back(testing::sequenceProfile(mutated[k], k));
+      profiles_.push_back(test::sequenceProfile(mutated[k], k));
     }
   }
 
   Pass reference() const {
     Pass pass;
     pass.profile = start_;
-    testing::CoutCapture capture;
+    test::CoutCapture capture;
     for (std::size_t a = 0; a < sequences_.size(); ++a) {
       const Profile before = pass.profile;
       fineTuneProfile(aligners_[a], pass.profile, profiles_[a], static_cast<int>(a));
-      if (!testing::sameProfile(before, pass.profile)) pass.changed.insert(static_cast<int>(a));
+      if (!test::sameProfile(before, pass.profile)) pass.changed.insert(static_cast<int>(a));
       writeProgress(kFineTuningCaption, 3,
                     progressPercent(static_cast<int>(a) + 1, static_cast<int>(sequences_.size())));
     }
@@ -109,7 +105,7 @@ class RoundData {
     const int previous = omp_get_max_threads();
     omp_set_num_threads(threads);
     {
-      testing::CoutCapture capture;
+      test::CoutCapture capture;
       const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true};
       const SequenceInputs inputs = inputsOfProfiles(profiles_);
       FastEngineState engine(task, inputs);
@@ -146,7 +142,7 @@ TEST_P(FineTuningRounds, EqualFoldingOneAfterTheOther) {
     // 0: the pass's own sizes; the count: every sequence in the first round.
     for (int roundLimit : {0, 3, GetParam().count}) {
       const Pass fast = data.rounds(threads, roundLimit);
-      EXPECT_TRUE(testing::sameProfile(fast.profile, reference.profile))
+      EXPECT_TRUE(test::sameProfile(fast.profile, reference.profile))
           << threads << " threads, rounds of at most " << roundLimit;
       EXPECT_EQ(fast.output, reference.output) << threads << " threads, rounds of at most " << roundLimit;
     }
@@ -163,37 +159,23 @@ INSTANTIATE_TEST_SUITE_P(Changers, FineTuningRounds,
 // Related sequences with short insertions and deletions against a rough start:
 // most folds change the profile in the first pass, few in the second.
 TEST(FineTuningRounds, RandomPassesEqualTheReference) {
-  std::mt19937 random(2024);
-  auto below = [&](int bound) { return static_cast<int>(random() % static_cast<std::uint32_t>(bound)); };
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  test::SequenceFamily family(2024);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   for (int round = 0; round < 4; ++round) {
-    const int count = 5 + below(12);
-    std::string ancestor;
-    for (int p = 0, length = 40 + below(90); p < length; ++p) ancestor += "ACGT"[below(4)];
+    const int count = 5 + family.below(12);
+    const std::string ancestor = family.ancestor(40 + family.below(90));
     std::vector<std::string> residues;
-    std::size_t longest = 0;
-    for (int k = 0; k < count; ++k) {
-      std::string r;
-      for (char c : ancestor) {
-        const int event = below(30);
-        if (event == 0) continue;
-        if (event == 1) r += "ACGT"[below(4)];
-        r += event < 4 ? "ACGT"[below(4)] : c;
-      }
-      residues.push_back(r);
-      longest = std::max(longest, r.size());
-    }
-    std::vector<std::string> rows;
-    for (const std::string& r : residues) rows.push_back(r + std::string(longest - r.size(), '-'));
+    for (int k = 0; k < count; ++k) residues.push_back(family.descendant(ancestor, {30, 1, 1, 2}));
+    const std::vector<std::string> rows = test::paddedRows(residues);
     std::vector<FSequence> sequences;
     std::vector<Profile> profiles;
     std::vector<FNW> aligners;
     for (int k = 0; k < count; ++k) {
       sequences.emplace_back("s" + std::to_string(k), residues[static_cast<std::size_t>(k)], dnaAlphabet);
-      profiles.push_back(testing::sequenceProfile(residues[static_cast<std::size_t>(k)], k));
+      profiles.push_back(test::sequenceProfile(residues[static_cast<std::size_t>(k)], k));
       aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
     }
-    Profile reference = testing::profileFromRows(rows);
+    Profile reference = test::profileFromRows(rows);
     const Profile start = reference;
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k < count; ++k) fineTuneProfile(aligners[k], reference, profiles[k], k);
@@ -209,7 +191,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
         for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
       }
       omp_set_num_threads(previous);
-      EXPECT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";
+      EXPECT_TRUE(test::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";
     }
   }
 }

@@ -11,7 +11,7 @@
 
 #include "AlignTestProfiles.hpp"
 #include "align/driver/AlignmentDriver.hpp"
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 #include "align/driver/PassFailure.hpp"
 #include "sequence/FatalError.hpp"
 
@@ -25,8 +25,8 @@ struct NamedRun {
   explicit NamedRun(int count) {
     for (int k = 0; k < count; ++k) {
       sequences.emplace_back(k == 1 ? kRawName : "seq" + std::to_string(k + 1), "ACGTACGT", dnaAlphabet);
-      aligners.push_back(FNW(-3, -1, -3, -1, -5, -1, testing::simpleMatrix(4, -5), testing::simpleMatrix(4, -5)));
-      sequenceProfiles.push_back(testing::sequenceProfile("ACGTACGT", k));
+      aligners.push_back(FNW(-3, -1, -3, -1, -5, -1, test::simpleMatrix(4, -5), test::simpleMatrix(4, -5)));
+      sequenceProfiles.push_back(test::sequenceProfile("ACGTACGT", k));
     }
   }
   AlignmentTask task() { return AlignmentTask{sequences, aligners, dnaAlphabet, false}; }
@@ -47,7 +47,7 @@ std::string messageOf(const std::function<void()>& action) {
 
 TEST(DriverMessages, CiteRecordNames) {
   NamedRun run(3);
-  const Profile mainProfile = testing::profileFromRows({"ACGTACGT"});
+  const Profile mainProfile = test::profileFromRows({"ACGTACGT"});
   const FastEngineState engine(run.task(), inputsOfProfiles(run.sequenceProfiles));
 
   Profile badCode = mainProfile;

@@ -329,7 +329,7 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
         aligner.fineTune(sequenceAligner, fast, codes, k);
-        ASSERT_TRUE(testing::sameProfile(fast, reference))
+        ASSERT_TRUE(test::sameProfile(fast, reference))
             << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
     }
@@ -365,9 +365,9 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
       rows.push_back(row);
       codes.push_back(residues);
     }
-    Profile reference = testing::profileFromRows(rows);
+    Profile reference = test::profileFromRows(rows);
     Profile fast = reference;
-    WeightMatrix S = testing::simpleMatrix(3, -1);
+    WeightMatrix S = test::simpleMatrix(3, -1);
     std::vector<FNW> aligners;
     std::vector<Profile> Qs;
     for (int k = 0; k < kSupporters; ++k) {
@@ -388,7 +388,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
         sweptAhead += done - 1;
         a += done;
       }
-      ASSERT_TRUE(testing::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+      ASSERT_TRUE(test::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
     }
   }
   EXPECT_GT(sweptAhead, 10);
@@ -396,10 +396,10 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
 
 TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
   std::vector<std::int32_t> codes;
-  EXPECT_TRUE(sequenceCodesOf(testing::sequenceProfile("AC*G", 3), codes));
+  EXPECT_TRUE(sequenceCodesOf(test::sequenceProfile("AC*G", 3), codes));
   EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4, 2}));
-  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "GC"}), codes));
-  EXPECT_FALSE(sequenceCodesOf(testing::profileFromRows({"AC", "AC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(test::profileFromRows({"AC", "GC"}), codes));
+  EXPECT_FALSE(sequenceCodesOf(test::profileFromRows({"AC", "AC"}), codes));
 }
 
 // A real four-lane sweep holds what its plan says and no more than its side buffers
@@ -409,7 +409,7 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
   RandomCases random(99);
   const int rows = 600, length = 500;
   const Profile P = random.mainProfile(rows);
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
   std::vector<FNW> aligners;
@@ -454,7 +454,7 @@ TEST(FastFill, SweepHoldsWhatItsLayoutCounts) {
   RandomCases random(17);
   const int rows = 300, length = 400;
   const Profile P = random.mainProfile(rows);
-  const WeightMatrix S = testing::simpleMatrix(4, -2);
+  const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
   const FNW aligner(-10, -2, -10, -2, -3, -1, S, S);

@@ -11,9 +11,9 @@
 namespace pelorine {
 namespace {
 
-using testing::profileFromRows;
-using testing::sequenceProfile;
-using testing::simpleAligner;
+using test::profileFromRows;
+using test::sequenceProfile;
+using test::simpleAligner;
 
 struct AlignCase {
   const char* name;
@@ -74,7 +74,7 @@ TEST(ProfileAlignmentText, SameInputsGiveTheSameText) {
 
 TEST(ProfileAlignmentText, CodeWithoutLetterIsAnError) {
   // A 6 x 6 matrix scores code 5, but "ACGT*" has no letter for it.
-  const FNW aligner(-3, -1, -3, -1, -5, -1, testing::simpleMatrix(10, -5, 6), testing::simpleMatrix(10, -5, 6));
+  const FNW aligner(-3, -1, -3, -1, -5, -1, test::simpleMatrix(10, -5, 6), test::simpleMatrix(10, -5, 6));
   Profile Q = sequenceProfile("A", 0);
   Q.columns[0].sites.clear();
   Q.columns[0].siteFor(5).weight = 1;

@@ -11,9 +11,9 @@
 namespace pelorine {
 namespace {
 
-using testing::profileFromRows;
-using testing::sequenceProfile;
-using testing::simpleAligner;
+using test::profileFromRows;
+using test::sequenceProfile;
+using test::simpleAligner;
 
 // A column shown as "code:weight{supporters}" per Site, e.g. "0:3{0,1,7}".
 std::string describe(const Column& column) {

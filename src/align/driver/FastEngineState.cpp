@@ -1,4 +1,4 @@
-#include "align/driver/EngineState.hpp"
+#include "align/driver/FastEngineState.hpp"
 
 #include <omp.h>
 
