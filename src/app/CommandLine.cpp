@@ -206,8 +206,8 @@ int toIterationLimit(const std::string& text) {
     std::string message = "Error: option -t needs a number of iterations; \"" + citedText(text) + "\" is not one.";
     const std::string nearest = nearestLongOption(longOptionName("--t" + text));
     if (!nearest.empty()) {
-      message += " With one dash, -" + citedText("t" + text) + " reads as -t " + citedText(text) +
-                 ": did you mean --" + nearest + "?";
+      message += " With one dash, -" + citedText("t" + text) + " reads as -t " + citedText(text) + ": did you mean --" +
+                 nearest + "?";
     }
     throw FatalError(message + "\n", Stream::Err);
   }
@@ -352,8 +352,8 @@ void refuseStandardInputTwice(const CommandLineOptions& options, RunMode mode) {
 // they are most likely a slip: the user hears which ones and what runs instead.
 void warnAboutUnusedModeOptions(const CommandLineOptions& options, RunMode mode) {
   const std::vector<std::pair<const char*, bool>> numbers = {
-      {"-q", options.hasHGOP},  {"-w", options.hasHGEP},         {"-e", options.hasVGOP},
-      {"-r", options.hasVGEP},  {"-f", options.hasBonusFactor}, {"-c", options.hasCoefficient}};
+      {"-q", options.hasHGOP}, {"-w", options.hasHGEP},        {"-e", options.hasVGOP},
+      {"-r", options.hasVGEP}, {"-f", options.hasBonusFactor}, {"-c", options.hasCoefficient}};
   std::vector<std::string> given;
   std::vector<std::string> missing;
   for (const auto& [name, present] : numbers) (present ? given : missing).push_back(name);

@@ -49,8 +49,7 @@ bool saveText(const std::string& outputFile, const std::string& text) {
     std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
     return false;
   }
-  const WriteOutcome outcome =
-      writeFileAtomically(outputFile, namesGzipFile(outputFile) ? gzipCompressed(text) : text);
+  const WriteOutcome outcome = writeFileAtomically(outputFile, namesGzipFile(outputFile) ? gzipCompressed(text) : text);
   if (outcome) return true;
   std::cout.flush();
   std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
@@ -145,8 +144,7 @@ bool outputOverwritesInput(const std::string& inputFile, const std::string& outp
   // A terminal or a pipe named as both is read once and written as a stream,
   // which destroys nothing; a missing output is no file yet, and "-" as the
   // input is standard input, whatever file of that name there may be.
-  if (outputFile == kStandardOutputName || inputFile == kStandardInputName ||
-      !fs::is_regular_file(inputFile, error)) {
+  if (outputFile == kStandardOutputName || inputFile == kStandardInputName || !fs::is_regular_file(inputFile, error)) {
     return false;
   }
   return fs::equivalent(inputFile, outputFile, error) && !error;

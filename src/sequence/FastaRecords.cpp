@@ -22,8 +22,7 @@ void trimEnds(std::string& text) {
 
 }  // namespace
 
-FastaRecordScanner::FastaRecordScanner(std::istream& in, Trim trim, Gaps gaps)
-    : in_(in), trim_(trim), gaps_(gaps) {}
+FastaRecordScanner::FastaRecordScanner(std::istream& in, Trim trim, Gaps gaps) : in_(in), trim_(trim), gaps_(gaps) {}
 
 bool FastaRecordScanner::next(FastaRecord& record) {
   if (done_) return false;
