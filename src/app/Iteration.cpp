@@ -1,8 +1,13 @@
 #include "app/Iteration.hpp"
 
+#include <omp.h>
+
+#include <functional>
 #include <iostream>
 
+#include "align/fast/WorkerTeam.hpp"
 #include "app/RunDriver.hpp"
+#include "config/IdentityCounts.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/InputText.hpp"
@@ -35,6 +40,10 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
   std::string startingAlphabet;  // detected by the reader, not used
   readAlignmentFile(startingAlignmentFile, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return;
+  // The starting alignment is measured on the threads the engine's passes use.
+  useThreadTeam(ThreadTeam{omp_get_max_threads(), [](int count, const std::function<void(int)>& job) {
+                             WorkerTeam::shared().run(count, job);
+                           }});
 
   // A stream written after every run would hold every run's records one after the
   // other; it gets the last result once, after the loop.
@@ -43,19 +52,24 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
   // A run depends on nothing but the bytes of the two files it reads. When the
   // second run would read what the first read (the output is not the starting
   // alignment, or was written back unchanged), it would give the first run's
-  // alignment again and the loop would stop after it: its result is known. With
-  // verbose on its lines are part of the output, so it runs.
+  // alignment again and the loop would stop after it: its result is known, and so
+  // is what it prints, which the first run's transcript replays.
   RunInputs firstRunInputs;
-  if (!verbose && iterationLimit >= 2) firstRunInputs.take(inputFile, startingAlignmentFile);
+  RunTranscript firstRunTranscript;
+  if (iterationLimit >= 2) firstRunInputs.take(inputFile, startingAlignmentFile);
 
   for (int i = 1; i <= iterationLimit; ++i) {
-    if (i == 2 && !verbose) {
-      RunInputs secondRunInputs;
-      if (secondRunInputs.take(inputFile, startingAlignmentFile) && secondRunInputs.sameAs(firstRunInputs)) break;
-    }
     if (verbose) std::cout << "\n\t\t         ITERATION: " << i << "\n\t\t         ============" << std::endl;
+    if (i == 2) {
+      RunInputs secondRunInputs;
+      if (secondRunInputs.take(inputFile, startingAlignmentFile) && secondRunInputs.sameAs(firstRunInputs)) {
+        if (verbose) replayRun(firstRunTranscript);
+        break;
+      }
+    }
     PelorineInitializer configuration(inputFile, outputFile, startingAlignmentFile, verbose);
-    run(configuration, saveAtEnd ? &lastText : nullptr);
+    const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
+    run(configuration, saveAtEnd ? &lastText : nullptr, keepTranscript ? &firstRunTranscript : nullptr);
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;

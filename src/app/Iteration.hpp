@@ -28,8 +28,9 @@ struct RunInputs {
 
 // Runs until two successive alignments agree or the limit is reached. The output
 // file is written by every run, or once at the end when it is a stream. A second
-// run that would read exactly what the first read, without verbose, is not run:
-// it would repeat the first and end the loop.
+// run that would read exactly what the first read is not run: it would repeat the
+// first and end the loop. With verbose on, what the first run printed is printed
+// again in its place, with the time the replay took.
 void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
                        const std::string& startingAlignmentFile, int iterationLimit, bool verbose);
 

@@ -124,6 +124,45 @@ void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration) {
             << std::flush;
 }
 
+// While it lives, whatever goes to standard output is also appended to the string
+// given last to copyInto (nothing while that is nullptr).
+class StandardOutputCopy : public std::streambuf {
+ public:
+  explicit StandardOutputCopy(std::string* copy) : copy_(copy) {
+    if (copy_ != nullptr) target_ = std::cout.rdbuf(this);
+  }
+  StandardOutputCopy(const StandardOutputCopy&) = delete;
+  StandardOutputCopy& operator=(const StandardOutputCopy&) = delete;
+  ~StandardOutputCopy() override {
+    if (target_ != nullptr) std::cout.rdbuf(target_);
+  }
+
+  void copyInto(std::string* copy) {
+    if (target_ != nullptr) copy_ = copy;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (copy_ != nullptr) copy_->push_back(traits_type::to_char_type(c));
+    return target_->sputc(traits_type::to_char_type(c));
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (copy_ != nullptr) copy_->append(text, static_cast<std::size_t>(count));
+    return target_->sputn(text, count);
+  }
+  int sync() override { return target_->pubsync(); }
+
+ private:
+  std::string* copy_ = nullptr;
+  std::streambuf* target_ = nullptr;
+};
+
+void writeExecutionTime(std::clock_t startReading, std::clock_t endReading) {
+  const double elapsed = static_cast<double>(endReading - startReading) / CLOCKS_PER_SEC;
+  std::cout << "\n\t\tExecution Time: " << elapsed << " seconds." << "\n\n";
+}
+
 }  // namespace
 
 void saveAlignment(const std::string& outputFile, const std::string& text) {
@@ -202,10 +241,11 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   }
 }
 
-void run(PelorineInitializer& configuration, std::string* keptText) {
+void run(PelorineInitializer& configuration, std::string* keptText, RunTranscript* transcript) {
   // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
   // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
+  StandardOutputCopy copy(transcript != nullptr ? &transcript->beforeTime : nullptr);
   const bool verbose = configuration.verbose;
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
   // After the banner: this is where a starting alignment that cannot be opened is
@@ -236,10 +276,9 @@ void run(PelorineInitializer& configuration, std::string* keptText) {
   }
 
   const std::clock_t endReading = std::clock();
-  if (verbose) {
-    const double elapsed = static_cast<double>(endReading - startReading) / CLOCKS_PER_SEC;
-    std::cout << "\n\t\tExecution Time: " << elapsed << " seconds." << "\n\n";
-  }
+  copy.copyInto(nullptr);
+  if (verbose) writeExecutionTime(startReading, endReading);
+  copy.copyInto(transcript != nullptr ? &transcript->afterTime : nullptr);
   // The run failed if its result is not on disk: it ends with status 1 and does not
   // claim success. The message is out already, in its place among the steps.
   if (!saved) throw FatalError("", Stream::Err);
@@ -247,6 +286,14 @@ void run(PelorineInitializer& configuration, std::string* keptText) {
     std::cout << "Sequences were aligned successfully at file: " << configuration.outputFile << std::endl
               << "******Pelorine will now terminate******\n";
   }
+}
+
+void replayRun(const RunTranscript& transcript) {
+  const std::clock_t startReading = std::clock();
+  std::cout << transcript.beforeTime;
+  const std::clock_t endReading = std::clock();
+  writeExecutionTime(startReading, endReading);
+  std::cout << transcript.afterTime << std::flush;
 }
 
 }  // namespace pelorine

@@ -14,9 +14,20 @@ namespace pelorine {
 // The output name that means standard output.
 inline const std::string kStandardOutputName = "-";
 
+// What a run printed on standard output, on either side of its execution time.
+struct RunTranscript {
+  std::string beforeTime;
+  std::string afterTime;
+};
+
 // Runs the configuration. The alignment is saved at its step, or, when keptText is
-// given, left there for the caller to save once at the end.
-void run(PelorineInitializer& configuration, std::string* keptText = nullptr);
+// given, left there for the caller to save once at the end. When transcript is
+// given, it receives a copy of what the run prints on standard output.
+void run(PelorineInitializer& configuration, std::string* keptText = nullptr, RunTranscript* transcript = nullptr);
+
+// Prints what the run of transcript printed, with the execution time of this
+// replay in its place.
+void replayRun(const RunTranscript& transcript);
 
 // Writes each record's own residues, in order, over the letters of its aligned text:
 // the aligner spells a residue by its code, which every ambiguity letter shares

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <utility>
 
+#include "config/IdentityCounts.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FastaRecords.hpp"
@@ -50,6 +52,45 @@ std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::
   return std::string();
 }
 
+// The measures of this process, newest first, by the very text each was taken from:
+// the estimation mode measures the same starting alignment in every run, and only
+// its bytes say whether it is still the same. Older texts are kept while they are
+// few and take little memory beside the newest.
+struct Measure {
+  std::string text;
+  double meanIdentity;
+  std::string unmeasurableBecause;
+};
+constexpr std::size_t kKeptTextBytes = std::size_t{64} << 20;
+constexpr std::size_t kKeptTexts = 16;
+
+std::size_t textsCounted = 0;
+
+std::deque<Measure>& measuresTaken() {
+  static std::deque<Measure> measures;
+  return measures;
+}
+
+const Measure* measureOf(const std::string& text) {
+  for (const Measure& measure : measuresTaken()) {
+    if (measure.text == text) return &measure;
+  }
+  return nullptr;
+}
+
+void keepMeasure(const std::string& text, double meanIdentity, const std::string& unmeasurableBecause) {
+  std::deque<Measure>& measures = measuresTaken();
+  measures.push_front(Measure{text, meanIdentity, unmeasurableBecause});
+  std::size_t bytes = 0;
+  std::size_t kept = 0;
+  while (kept < std::min(measures.size(), kKeptTexts) &&
+         (kept == 0 || bytes + measures[kept].text.size() <= kKeptTextBytes)) {
+    bytes += measures[kept].text.size();
+    ++kept;
+  }
+  measures.resize(kept);
+}
+
 }  // namespace
 
 AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
@@ -57,6 +98,11 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
   if (!input.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
     throw FileNotOpened(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
+  }
+  if (const Measure* known = measureOf(input.text())) {
+    meanIdentity = known->meanIdentity;
+    unmeasurableBecause = known->unmeasurableBecause;
+    return;
   }
   FastaRecordScanner scanner(input.stream(), Trim::NamesAndTexts, Gaps::DotsAsDashes);
 
@@ -83,9 +129,13 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
     }
   }
 
-  meanIdentity = meanPairwiseIdentity(rows);
+  meanIdentity = fastMeanPairwiseIdentity(rows, threadTeam());
+  ++textsCounted;
   if (!std::isfinite(meanIdentity)) unmeasurableBecause = unmeasurableRecord(rows, names);
+  keepMeasure(input.text(), meanIdentity, unmeasurableBecause);
 }
+
+std::size_t alignmentTextsCounted() { return textsCounted; }
 
 // The three per-pair percentages are summed separately over all pairs and averaged
 // at the end; a single row, or a pair without residues, leaves a 0/0 in the result.

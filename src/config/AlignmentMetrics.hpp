@@ -2,6 +2,7 @@
 // percent identities, each averaged over all pairs of rows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,14 @@ class AlignmentMetrics {
   std::string unmeasurableBecause;
 };
 
-// Over rows already trimmed and upper-cased. Where Rb ends before Ra, the missing
-// positions count as gaps in Rb.
+// The pairs of each distinct text of an alignment file are counted once in a
+// process: a file whose bytes were measured before gives that measure again. This
+// is how many texts were counted.
+std::size_t alignmentTextsCounted();
+
+// The readable measure, over rows already trimmed and upper-cased. Where Rb ends
+// before Ra, the missing positions count as gaps in Rb. The run measures with
+// fastMeanPairwiseIdentity, which gives the same number.
 double meanPairwiseIdentity(const std::vector<std::string>& rows);
 
 }  // namespace pelorine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sequence/Alphabet.hpp"
+#include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
 namespace pelorine {
@@ -93,6 +94,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunInputsTest, NothingTakenRepeatsNothing) {
   const RunInputs none;
   EXPECT_FALSE(none.sameAs(none));
+}
+
+// A start that takes a fine-tuning pass, so that every kind of step line shows.
+const char* const kRoughSequences =
+    ">s1\nCGCTAACAAT\n>s2\nCGCCAAAGGAC\n>s3\nACCTAAGGAT\n>s4\nACGTAAGGAT\n>s5\nCCTCTAAAGGAT\n";
+const char* const kRoughStart =
+    ">s1\nCGCTAACAA--T--\n>s2\nCGCCAAAGGAC---\n>s3\nACCT----AAGGAT\n>s4\nACGT-AAGGAT---\n>s5\nC-CTCTAAAGGAT-\n";
+
+// The second run would read what the first read, so it is not run again: it prints
+// what a real run on those files prints (here a run of its own, in a process of its
+// own), and the loop ends after it, leaving the first run's file.
+TEST(VerboseRepeatTest, SecondRunPrintsWhatARealOneWould) {
+  test::TempDir replayed;
+  test::TempDir real;
+  for (const test::TempDir* dir : {&replayed, &real}) {
+    test::writeFile(dir->file("seqs.fa"), kRoughSequences);
+    test::writeFile(dir->file("aln.fa"), kRoughStart);
+  }
+  const std::vector<std::string> arguments = {"-v", "-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa", "-t"};
+  std::vector<std::string> threeRuns = arguments;
+  threeRuns.push_back("3");
+  std::vector<std::string> oneRun = arguments;
+  oneRun.push_back("1");
+  const test::ProgramResult loop = test::runPelorin(threeRuns, replayed.path(), 1);
+  const test::ProgramResult single = test::runPelorin(oneRun, real.path(), 1);
+  ASSERT_EQ(loop.exitStatus, 0) << loop.standardError;
+  ASSERT_EQ(single.exitStatus, 0) << single.standardError;
+  ASSERT_NE(single.standardOutput.find("Fine-tuning the Profile"), std::string::npos);
+
+  const std::string firstBanner = "\n\t\t         ITERATION: 1\n\t\t         ============\n";
+  const std::string secondBanner = "\n\t\t         ITERATION: 2\n\t\t         ============\n";
+  const std::string run = test::maskExecutionTime(single.standardOutput);
+  ASSERT_EQ(run.substr(0, firstBanner.size()), firstBanner);
+  EXPECT_EQ(test::maskExecutionTime(loop.standardOutput), run + secondBanner + run.substr(firstBanner.size()));
+  EXPECT_EQ(loop.standardError, single.standardError);
+  EXPECT_EQ(test::readFile(replayed.file("out.fa")), test::readFile(real.file("out.fa")));
 }
 
 }  // namespace
