@@ -13,11 +13,15 @@ Start sources (--start):
   kalign     kalign, default options (the default)
   fftns1     mafft --retree 1 --maxiterate 0 (FFT-NS-1, the fastest)
   fftnsi2    mafft --maxiterate 2 (FFT-NS-i, two refinement rounds)
+  super5     muscle -super5 (MUSCLE 5's Super5 algorithm)
   auto       mafft --auto (L-INS-i on small sets, FFT-NS-2 on large ones)
   reference  the reference alignment itself (does refining harm a good start?)
 
+With --polish the refinement runs with Pelorin's --polish (results are kept apart
+from those without it) and the table also gives the time of the run.
+
   bench/refine-rfam.py --pelorin build/release/src/Pelorin \\
-      --data /path/to/rfam11_large --work DIR [--start fftns1] [--threads 4] [--ids RF00001,RF00005]
+      --data /path/to/rfam11_large --work DIR [--start fftns1] [--threads 4] [--ids RF00001,RF00005] [--polish]
 """
 import argparse
 import importlib.util
@@ -38,7 +42,7 @@ MAFFT_OPTIONS = {
     "fftnsi2": ["--maxiterate", "2"],
     "auto": ["--auto"],
 }
-SOURCES = ["kalign"] + list(MAFFT_OPTIONS) + ["reference"]
+SOURCES = ["kalign"] + list(MAFFT_OPTIONS) + ["super5", "reference"]
 
 
 def make_start(source, sequences, reference, start):
@@ -50,6 +54,18 @@ def make_start(source, sequences, reference, start):
     if source == "kalign":
         done = subprocess.run(["kalign", "-i", sequences, "-o", start], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
+    elif source == "super5":
+        # One thread and the written file renamed into place, as for mafft below.
+        done = subprocess.run(["muscle", "-super5", sequences, "-output", start + ".part", "-threads", "1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode == 0:
+            # Muscle writes the records in its own order; Pelorin and the scorer pair
+            # them with the input's by position.
+            order = {name: k for k, (name, _) in enumerate(sp_score.read_fasta(sequences))}
+            records = sorted(sp_score.read_fasta(start + ".part"), key=lambda record: order[record[0]])
+            with open(start + ".part", "w") as f:
+                f.write("".join(">%s\n%s\n" % record for record in records))
+            os.replace(start + ".part", start)
     else:
         # One mafft thread: its multithreaded runs need not give the same alignment twice.
         done = subprocess.run(["mafft", "--quiet", "--thread", "1"] + MAFFT_OPTIONS[source] + [sequences],
@@ -63,10 +79,11 @@ def make_start(source, sequences, reference, start):
         sys.exit("%s failed on %s: %s" % (source, sequences, done.stderr.strip()[-400:]))
 
 
-def refine(pelorin, sequences, start, result, threads):
+def refine(pelorin, sequences, start, result, threads, polish):
     env = dict(os.environ, OMP_NUM_THREADS=str(threads))
     began = time.perf_counter()
-    done = subprocess.run([pelorin, "-i", sequences, "-a", start, "-o", result], env=env, stdout=subprocess.PIPE,
+    done = subprocess.run([pelorin, "-i", sequences, "-a", start, "-o", result] + (["--polish"] if polish else []),
+                          env=env, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True)
     return done.returncode, time.perf_counter() - began, done.stderr.strip()
 
@@ -88,6 +105,7 @@ def main():
     parser.add_argument("--ids", help="comma-separated ids; default: every file of in/")
     parser.add_argument("--first", type=int, help="only the first N ids (in sorted order)")
     parser.add_argument("--start", choices=SOURCES, default="kalign", help="where the starting alignment comes from")
+    parser.add_argument("--polish", action="store_true", help="refine with Pelorin's --polish")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     ids = args.ids.split(",") if args.ids else sorted(f[:-3] for f in os.listdir(os.path.join(args.data, "in"))
@@ -98,6 +116,7 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|---|")
     failures = 0
     rows = []
+    total_wall = 0.0
     for id_ in ids:
         sequences = os.path.join(args.data, "in", id_ + ".fa")
         reference_path = os.path.join(args.data, "ref", id_ + ".fa")
@@ -106,10 +125,13 @@ def main():
         # The Kalign result keeps its old name, so earlier work directories stay usable.
         result = os.path.join(args.work, id_ + (".pelorine.fa" if args.start == "kalign" else
                                                 ".%s.pelorine.fa" % args.start))
+        if args.polish:
+            result = result[:-len(".pelorine.fa")] + ".polished.pelorine.fa"
         make_start(args.start, sequences, reference_path, start)
-        status, wall, errors = refine(args.pelorin, sequences, start, result, args.threads)
+        status, wall, errors = refine(args.pelorin, sequences, start, result, args.threads, args.polish)
         with open(result[:-len(".pelorine.fa")] + ".stderr", "w") as f:
             f.write(errors)
+        total_wall += wall
         letters = "".join(sorted(set("".join(row for _, row in reference)) - {"-"}))
         kept = status == 0 and keeps_letters(sequences, result)
         start_scores = sp_score.scores(reference, sp_score.read_fasta(start))
@@ -124,6 +146,8 @@ def main():
         if kept:
             rows.append(start_scores + result_scores)
     if rows:
+        print()
+        print("total wall time of the runs: %.1f s" % total_wall)
         n = len(rows)
         mean = [sum(r[k] for r in rows) / n for k in range(4)]
         print()

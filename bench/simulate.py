@@ -10,6 +10,11 @@ Only Python's standard library is used; the same seed gives the same files.
   bench/simulate.py --count 5 --length 500 --seed 7 --insert 2000 --out sets/ins.fa
       (the second also writes sets/ins.before.fa: the five sequences before the
        insertion, to be aligned as the starting alignment)
+  bench/simulate.py --count 1000 --length 1000 --seed 11 --out sets/1000x1000.fa \
+      --true sets/1000x1000.true.fa
+      (also writes the true alignment: every residue in the column of the root
+       residue or inserted residue it descends from; the sequences are the same
+       with or without it)
 """
 import argparse
 import math
@@ -65,8 +70,26 @@ def indel_length(rng, mean=2.5, cap=30, long_share=0.0, long_most=60):
     return n
 
 
-def evolve(parent, distance, rng, indel_ratio, long_share):
+class Columns:
+    """The order of all columns ever made: a residue inserted after the residue of
+    column c gets new columns right after c, so every sequence's columns stay in
+    this order (the new ones appear only in its own lineage)."""
+
+    def __init__(self, length):
+        self.order = list(range(length))
+        self.made = length
+
+    def insert_after(self, column, count):
+        new = list(range(self.made, self.made + count))
+        self.made += count
+        at = 0 if column is None else self.order.index(column) + 1
+        self.order[at:at] = new
+        return new
+
+
+def evolve(parent, distance, rng, indel_ratio, long_share, columns=None, parent_columns=None):
     seq = list(parent)
+    cols = list(parent_columns) if columns is not None else None
     # Substitutions: JC, a changed site takes one of the three other bases.
     changed = 1.0 - math.exp(-4.0 * distance / 3.0)
     for _ in range(poisson(changed * 4.0 / 3.0 * len(seq), rng)):
@@ -79,18 +102,38 @@ def evolve(parent, distance, rng, indel_ratio, long_share):
         if rng.random() < 0.5 and len(seq) > size + 1:
             p = rng.randrange(len(seq) - size)
             del seq[p:p + size]
+            if cols is not None:
+                del cols[p:p + size]
         else:
             p = rng.randrange(len(seq) + 1)
             seq[p:p] = [rng.choice(BASES) for _ in range(size)]
-    return seq
+            if cols is not None:
+                cols[p:p] = columns.insert_after(cols[p - 1] if p > 0 else None, size)
+    return seq if cols is None else (seq, cols)
 
 
-def simulate(count, length, seed, depth, indel_ratio, long_share=0.0):
+def simulate(count, length, seed, depth, indel_ratio, long_share=0.0, true_rows=None):
+    """The leaves' sequences; with true_rows (a list) it also receives the leaves'
+    rows of the true alignment (columns of gaps only left out)."""
     rng = random.Random(seed)
     root, edges = random_tree(count, rng)
     seqs = {root: [rng.choice(BASES) for _ in range(length)]}
+    columns = Columns(length) if true_rows is not None else None
+    cols = {root: list(range(length))}
     for parent, child, branch in reversed(edges):
-        seqs[child] = evolve(seqs[parent], branch * depth, rng, indel_ratio, long_share)
+        if columns is None:
+            seqs[child] = evolve(seqs[parent], branch * depth, rng, indel_ratio, long_share)
+        else:
+            seqs[child], cols[child] = evolve(seqs[parent], branch * depth, rng, indel_ratio, long_share,
+                                              columns, cols[parent])
+    if columns is not None:
+        used = sorted({c for k in range(count) for c in cols[k]}, key=columns.order.index)
+        place = {c: i for i, c in enumerate(used)}
+        for k in range(count):
+            row = ["-"] * len(used)
+            for letter, c in zip(seqs[k], cols[k]):
+                row[place[c]] = letter
+            true_rows.append("".join(row))
     return ["".join(seqs[k]) for k in range(count)]
 
 
@@ -116,8 +159,12 @@ def main():
     parser.add_argument("--insert", type=int, default=0,
                         help="residues inserted in one run into the middle sequence")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--true", help="also write the true alignment here (not with --insert)")
     args = parser.parse_args()
-    seqs = simulate(args.count, args.length, args.seed, args.depth, args.indel_ratio, args.long_indels)
+    true_rows = [] if args.true else None
+    seqs = simulate(args.count, args.length, args.seed, args.depth, args.indel_ratio, args.long_indels, true_rows)
+    if args.true:
+        write_fasta(args.true, [("sim%d" % (k + 1), row) for k, row in enumerate(true_rows)])
     records = [("sim%d" % (k + 1), s) for k, s in enumerate(seqs)]
     if args.insert:
         rng = random.Random(args.seed * 7919 + args.insert)

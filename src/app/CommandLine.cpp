@@ -30,11 +30,12 @@ constexpr int kHelpWord = 0x100;
 constexpr int kVersionWord = 0x101;
 constexpr int kThreadsWord = 0x102;
 constexpr int kUnknownWord = 0x103;
+constexpr int kPolishWord = 0x104;
 // A word that is neither an option nor an option's argument.
-constexpr int kOperand = 0x104;
+constexpr int kOperand = 0x105;
 
 // The long options, for the hint at a misspelt one.
-const char* const kLongOptionNames[] = {"help", "version", "threads"};
+const char* const kLongOptionNames[] = {"help", "version", "threads", "polish"};
 
 const char* const kBlanks = " \t\n\v\f\r";
 
@@ -60,6 +61,8 @@ std::size_t scanLongOption(const std::vector<std::string>& words, std::size_t at
     scanned.push_back({kHelpWord, ""});
   } else if (equals == std::string::npos && name == "version") {
     scanned.push_back({kVersionWord, ""});
+  } else if (equals == std::string::npos && name == "polish") {
+    scanned.push_back({kPolishWord, ""});
   } else if (name == "threads" && equals != std::string::npos) {
     scanned.push_back({kThreadsWord, word.substr(equals + 1)});
   } else if (name == "threads") {
@@ -265,6 +268,7 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
       case 'v': options.verbose = true; break;
       case 'b': break;
       case kThreadsWord: options.threadCount = toThreadCount(option); break;
+      case kPolishWord: options.polish = true; break;
       case kHelpWord:
         printHelpQuietly();
         options.answered = true;
@@ -390,19 +394,19 @@ void runChosenMode(CommandLineOptions& options) {
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
                                         options.motifMatrixFile, options.aligningMatrixFile,
                                         options.startingAlignmentFile, options.verbose);
-      run(configuration);
+      run(configuration, nullptr, nullptr, options.polish);
       break;
     }
     case RunMode::Explicit: {
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
                                         options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
                                         options.bonusFactor, options.coefficient);
-      run(configuration);
+      run(configuration, nullptr, nullptr, options.polish);
       break;
     }
     case RunMode::Estimation:
       iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                        options.iterationLimit, options.verbose);
+                        options.iterationLimit, options.verbose, options.polish);
       break;
   }
 }

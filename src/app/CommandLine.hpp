@@ -24,6 +24,8 @@ struct CommandLineOptions {
   bool verbose = false;
   // --threads; 0 leaves the OpenMP default (OMP_NUM_THREADS or the processor count).
   int threadCount = 0;
+  // --polish: the polishing stage runs on the refined alignment before it is written.
+  bool polish = false;
   // --help or --version was answered: the invocation ends there with status 0.
   bool answered = false;
   // Presence flags: the mode choice looks only at these, never at the values.
@@ -44,8 +46,8 @@ enum class RunMode { ParametersFile, Explicit, Estimation };
 
 // Parses with getopt semantics; arguments[0] is the program name. -h, an unknown
 // option and a missing argument print the help text and parsing goes on. Words
-// that start with "--" are the long options --help, --version and --threads N
-// (also --threads=N); --help and --version stop the parse. Any other such word,
+// that start with "--" are the long options --help, --version, --polish and
+// --threads N (also --threads=N); --help and --version stop the parse. Any other such word,
 // a bad thread count, and a NaN, infinite or too large number option end the run
 // (FatalError), as does -t with text that holds no number at all. A number option
 // whose text is not a number as a whole keeps what the C library reads of it, with

@@ -9,6 +9,7 @@
 #include "app/RunDriver.hpp"
 #include "config/IdentityCounts.hpp"
 #include "config/PelorineInitializer.hpp"
+#include "sequence/AlignmentWriter.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/InputText.hpp"
 
@@ -34,7 +35,8 @@ bool RunInputs::sameAs(const RunInputs& other) const {
 }
 
 void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose) {
+                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
+                       bool polish) {
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
@@ -73,6 +75,16 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;
+  }
+  if (polish) {
+    // The second run that was not run would have given the first run's alignment,
+    // which the current alignment holds.
+    if (verbose) std::cout << "\n\t\t    Polishing the Alignment..." << std::endl;
+    polishRefinedAlignment(currentAlignment, verbose);
+    lastText = formatAlignment(currentAlignment);
+    saveAlignment(outputFile, lastText);
+    if (verbose) std::cout << "Polished alignment saved at file: " << outputFile << std::endl;
+    return;
   }
   if (saveAtEnd) saveAlignment(outputFile, lastText);
 }

@@ -30,8 +30,10 @@ struct RunInputs {
 // file is written by every run, or once at the end when it is a stream. A second
 // run that would read exactly what the first read is not run: it would repeat the
 // first and end the loop. With verbose on, what the first run printed is printed
-// again in its place, with the time the replay took.
+// again in its place, with the time the replay took. With polish the polishing stage
+// works once on the loop's last alignment, which is then saved again.
 void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose);
+                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
+                       bool polish = false);
 
 }  // namespace pelorine

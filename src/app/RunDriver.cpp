@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "align/driver/AlignmentDriver.hpp"
+#include "polish/Polish.hpp"
 #include "app/OutputFile.hpp"
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
@@ -241,7 +242,13 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   }
 }
 
-void run(PelorineInitializer& configuration, std::string* keptText, RunTranscript* transcript) {
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose) {
+  polish::PolishSettings settings;
+  settings.verbose = verbose;
+  polish::polishAlignment(sequences, settings);
+}
+
+void run(PelorineInitializer& configuration, std::string* keptText, RunTranscript* transcript, bool polish) {
   // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
   // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
@@ -264,6 +271,11 @@ void run(PelorineInitializer& configuration, std::string* keptText, RunTranscrip
   alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
   restoreResidueLetters(configuration.sequences);
   removeGapColumns(configuration.sequences);
+  if (polish) {
+    ++stepNumber;
+    if (verbose) std::cout << "  " << stepNumber << ". -> Polishing the Alignment..." << std::endl;
+    polishRefinedAlignment(configuration.sequences, verbose);
+  }
 
   ++stepNumber;
   if (verbose) std::cout << "  " << stepNumber << ". -> Saving the Alignment..." << std::endl;

@@ -22,12 +22,18 @@ struct RunTranscript {
 
 // Runs the configuration. The alignment is saved at its step, or, when keptText is
 // given, left there for the caller to save once at the end. When transcript is
-// given, it receives a copy of what the run prints on standard output.
-void run(PelorineInitializer& configuration, std::string* keptText = nullptr, RunTranscript* transcript = nullptr);
+// given, it receives a copy of what the run prints on standard output. With polish
+// the polishing stage works on the refined alignment before it is saved.
+void run(PelorineInitializer& configuration, std::string* keptText = nullptr, RunTranscript* transcript = nullptr,
+         bool polish = false);
 
 // Prints what the run of transcript printed, with the execution time of this
 // replay in its place.
 void replayRun(const RunTranscript& transcript);
+
+// The polishing stage on a run's refined sequences (their aligned texts), on the
+// threads the alignment passes use; with verbose one line per round.
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose);
 
 // Writes each record's own residues, in order, over the letters of its aligned text:
 // the aligner spells a residue by its code, which every ambiguity letter shares

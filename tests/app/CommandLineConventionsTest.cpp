@@ -43,6 +43,16 @@ TEST(LongOptionsTest, ThreadsInBothSpellingsTheLastOneCounting) {
   EXPECT_EQ(parse({"--threads", "2", "--threads=007"}).threadCount, 7);
 }
 
+TEST(LongOptionsTest, PolishIsAFlagWithoutArgument) {
+  EXPECT_FALSE(parse({"-v"}).polish);
+  const CommandLineOptions options = parse({"--polish", "-i", "in.fa"});
+  EXPECT_TRUE(options.polish);
+  EXPECT_EQ(options.inputFile, "in.fa");
+  EXPECT_FATAL(parseCommandLine({"Pelorin", "--polish=yes"}),
+               "Error: unknown option --polish=yes; Pelorin's options are single letters (Pelorin -h lists them)\n",
+               Stream::Err);
+}
+
 // getopt's rules stand: an option argument is the next word whatever it looks like,
 // a short option cluster is not a long option, and "--" ends the options.
 TEST(LongOptionsTest, ShortOptionRulesStand) {

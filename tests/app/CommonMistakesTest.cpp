@@ -227,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: unknown option --thread; did you mean --threads?\n", Output::None, {}, {}, {}, {}},
         MistakeCase{"LongOptionMisspeltWithValue", with(kRun, {"--trheads=4"}), {}, "", 1,
                     "Error: unknown option --trheads=4; did you mean --threads?\n", Output::None, {}, {}, {}, {}},
+        MistakeCase{"LongOptionMisspeltWithoutValue", with(kRun, {"--polsh"}), {}, "", 1,
+                    "Error: unknown option --polsh; did you mean --polish?\n", Output::None, {}, {}, {}, {}},
         MistakeCase{"LongOptionFarFromAny", with(kRun, {"--output=x.fa"}), {}, "", 1,
                     "Error: unknown option --output=x.fa; Pelorin's options are single letters (Pelorin -h lists "
                     "them)\n",

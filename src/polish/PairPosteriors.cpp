@@ -1,0 +1,203 @@
+#include "polish/PairPosteriors.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelorine::polish {
+
+std::uint8_t pairModelCode(char letter) {
+  switch (letter) {
+    case 'A': case 'a': return 0;
+    case 'C': case 'c': return 1;
+    case 'G': case 'g': return 2;
+    case 'T': case 't': case 'U': case 'u': return 3;
+    default: return kWildcard;
+  }
+}
+
+SparseRows transposed(const SparseRows& rows, std::int32_t columns) {
+  SparseRows result;
+  result.start.assign(static_cast<std::size_t>(columns) + 1, 0);
+  for (const std::int32_t y : rows.column) ++result.start[static_cast<std::size_t>(y) + 1];
+  for (std::int32_t y = 0; y < columns; ++y) result.start[static_cast<std::size_t>(y) + 1] += result.start[static_cast<std::size_t>(y)];
+  result.column.resize(rows.column.size());
+  result.value.resize(rows.value.size());
+  std::vector<std::int32_t> fill(result.start.begin(), result.start.end() - 1);
+  for (std::int32_t x = 0; x < rows.rows(); ++x) {
+    for (std::int32_t e = rows.start[static_cast<std::size_t>(x)]; e < rows.start[static_cast<std::size_t>(x) + 1]; ++e) {
+      const std::int32_t at = fill[static_cast<std::size_t>(rows.column[static_cast<std::size_t>(e)])]++;
+      result.column[static_cast<std::size_t>(at)] = x;
+      result.value[static_cast<std::size_t>(at)] = rows.value[static_cast<std::size_t>(e)];
+    }
+  }
+  return result;
+}
+
+namespace {
+
+// Divides a row by the power of two nearest its largest value; gives the exponent.
+std::int32_t scaleRow(double* a, double* b, double* c, std::int64_t count) {
+  double largest = 0;
+  for (std::int64_t k = 0; k < count; ++k) largest = std::max(largest, std::max(a[k], std::max(b[k], c[k])));
+  if (!(largest > 0)) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  // A power of two: every product is exact unless it falls below the normal range.
+  const double factor = std::ldexp(1.0, -exponent);
+  for (std::int64_t k = 0; k < count; ++k) {
+    a[k] *= factor;
+    b[k] *= factor;
+    c[k] *= factor;
+  }
+  return exponent;
+}
+
+}  // namespace
+
+SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
+                          const Band& band, const PairModel& model, double threshold, PairWorkspace& work) {
+  const std::int32_t n = band.n;
+  const std::int32_t m = band.m;
+  // Emission odds against two independent uniform letters.
+  double odds[5][5];
+  const double same = model.identity / 4.0 / (1.0 / 16.0);
+  const double other = (1.0 - model.identity) / 12.0 / (1.0 / 16.0);
+  for (int a = 0; a < 5; ++a) {
+    for (int b = 0; b < 5; ++b) odds[a][b] = (a == kWildcard || b == kWildcard) ? 1.0 : (a == b ? same : other);
+  }
+  const double stay = 1.0 - 2.0 * model.gapOpen;
+  const double open = model.gapOpen;
+  const double extend = model.gapExtend;
+  const double close = 1.0 - model.gapExtend;
+
+  const std::size_t cells = static_cast<std::size_t>(band.cells());
+  work.forwardMatch.assign(cells, 0.0);
+  work.forwardFirst.assign(cells, 0.0);
+  work.forwardSecond.assign(cells, 0.0);
+  work.forwardExponent.assign(static_cast<std::size_t>(n) + 1, 0);
+  double* fm = work.forwardMatch.data();
+  double* fx = work.forwardFirst.data();
+  double* fy = work.forwardSecond.data();
+
+  // Forward: fm includes the emission of its cell.
+  std::int32_t exponentSum = 0;
+  for (std::int32_t i = 0; i <= n; ++i) {
+    const std::int32_t lo = band.lo[static_cast<std::size_t>(i)];
+    const std::int32_t hi = band.hi[static_cast<std::size_t>(i)];
+    const std::int64_t base = band.offset[static_cast<std::size_t>(i)];
+    for (std::int32_t j = lo; j <= hi; ++j) {
+      const std::int64_t here = base + (j - lo);
+      if (i == 0 && j == 0) {
+        fm[here] = 1.0;
+        continue;
+      }
+      double match = 0;
+      double gapFirst = 0;
+      double gapSecond = 0;
+      if (i > 0 && j > 0 && band.holds(i - 1, j - 1)) {
+        const std::int64_t d = band.at(i - 1, j - 1);
+        match = odds[first[static_cast<std::size_t>(i - 1)]][second[static_cast<std::size_t>(j - 1)]] *
+                (stay * fm[d] + close * (fx[d] + fy[d]));
+      }
+      if (i > 0 && band.holds(i - 1, j)) {
+        const std::int64_t u = band.at(i - 1, j);
+        gapFirst = open * fm[u] + extend * fx[u];
+      }
+      if (j > lo) gapSecond = open * fm[here - 1] + extend * fy[here - 1];
+      fm[here] = match;
+      fx[here] = gapFirst;
+      fy[here] = gapSecond;
+    }
+    exponentSum += scaleRow(fm + base, fx + base, fy + base, hi - lo + 1);
+    work.forwardExponent[static_cast<std::size_t>(i)] = exponentSum;
+  }
+  const std::int64_t end = band.at(n, m);
+  const double total = fm[end] + fx[end] + fy[end];
+  const std::int32_t totalExponent = exponentSum;
+
+  // Backward, two rows at a time; the posteriors of row i come out with row i, the
+  // rows from the last to the first.
+  std::vector<std::int32_t>& foundRow = work.foundRow;
+  std::vector<std::int32_t>& foundColumn = work.foundColumn;
+  std::vector<float>& foundValue = work.foundValue;
+  foundRow.clear();
+  foundColumn.clear();
+  foundValue.clear();
+  std::int32_t backwardExponent = 0;
+  int current = 0;
+  std::int32_t nextLo = 0;
+  for (std::int32_t i = n; i >= 0; --i) {
+    const std::int32_t lo = band.lo[static_cast<std::size_t>(i)];
+    const std::int32_t hi = band.hi[static_cast<std::size_t>(i)];
+    const std::int32_t width = hi - lo + 1;
+    std::vector<double>& bm = work.backwardMatch[current];
+    std::vector<double>& bx = work.backwardFirst[current];
+    std::vector<double>& by = work.backwardSecond[current];
+    const std::vector<double>& nm = work.backwardMatch[1 - current];
+    const std::vector<double>& nx = work.backwardFirst[1 - current];
+    bm.assign(static_cast<std::size_t>(width), 0.0);
+    bx.assign(static_cast<std::size_t>(width), 0.0);
+    by.assign(static_cast<std::size_t>(width), 0.0);
+    for (std::int32_t j = hi; j >= lo; --j) {
+      const std::size_t k = static_cast<std::size_t>(j - lo);
+      if (i == n && j == m) {
+        bm[k] = bx[k] = by[k] = 1.0;
+        continue;
+      }
+      double diagonal = 0;
+      double down = 0;
+      double right = 0;
+      if (i < n && j < m && band.holds(i + 1, j + 1)) {
+        diagonal = odds[first[static_cast<std::size_t>(i)]][second[static_cast<std::size_t>(j)]] *
+                   nm[static_cast<std::size_t>(j + 1 - nextLo)];
+      }
+      if (i < n && band.holds(i + 1, j)) down = nx[static_cast<std::size_t>(j - nextLo)];
+      if (j < hi) right = by[k + 1];
+      bm[k] = stay * diagonal + open * down + open * right;
+      bx[k] = close * diagonal + extend * down;
+      by[k] = close * diagonal + extend * right;
+    }
+    backwardExponent += scaleRow(bm.data(), bx.data(), by.data(), width);
+    if (i > 0 && total > 0) {
+      const std::int64_t base = band.offset[static_cast<std::size_t>(i)];
+      const std::int32_t shift = work.forwardExponent[static_cast<std::size_t>(i)] + backwardExponent - totalExponent;
+      // Within the range of double the power of two is exact, and so is the product
+      // with it (unless the posterior falls below the normal range, far under the
+      // threshold); beyond it each value is scaled by itself.
+      const bool exact = shift > -1000 && shift < 1000;
+      const double factor = exact ? std::ldexp(1.0, shift) : 0.0;
+      for (std::int32_t j = std::max(lo, 1); j <= hi; ++j) {
+        const double product = fm[base + (j - lo)] * bm[static_cast<std::size_t>(j - lo)] / total;
+        const double posterior = exact ? product * factor : std::ldexp(product, shift);
+        if (posterior >= threshold) {
+          foundRow.push_back(i - 1);
+          foundColumn.push_back(j - 1);
+          foundValue.push_back(static_cast<float>(std::min(posterior, 1.0)));
+        }
+      }
+    }
+    nextLo = lo;
+    current = 1 - current;
+  }
+
+  // Exactly as large as needed: a library holds many of these.
+  SparseRows result;
+  result.start.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (const std::int32_t x : foundRow) ++result.start[static_cast<std::size_t>(x) + 1];
+  for (std::int32_t x = 0; x < n; ++x) result.start[static_cast<std::size_t>(x) + 1] += result.start[static_cast<std::size_t>(x)];
+  result.column.resize(foundColumn.size());
+  result.value.resize(foundValue.size());
+  // Entries of one row are together and in column order; the rows come last first.
+  std::size_t e = 0;
+  while (e < foundRow.size()) {
+    const std::int32_t x = foundRow[e];
+    std::size_t at = static_cast<std::size_t>(result.start[static_cast<std::size_t>(x)]);
+    for (; e < foundRow.size() && foundRow[e] == x; ++e, ++at) {
+      result.column[at] = foundColumn[e];
+      result.value[at] = foundValue[e];
+    }
+  }
+  return result;
+}
+
+}  // namespace pelorine::polish

@@ -1,0 +1,237 @@
+#include "polish/Polish.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "polish/GuideTree.hpp"
+#include "polish/PartitionMove.hpp"
+#include "polish/ResidueColumns.hpp"
+#include "polish/ResidueLibrary.hpp"
+#include "support/AlignmentInvariants.hpp"
+
+namespace pelorine::polish {
+namespace {
+
+// A residue as (row, residue number in the row).
+struct Residue {
+  std::int32_t row;
+  std::int32_t number;
+};
+struct Weighted {
+  Residue one;
+  Residue two;
+  std::int32_t weight;
+};
+
+ResidueLibrary libraryOf(const ResidueColumns& columns, const std::vector<Weighted>& entries) {
+  std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int32_t>> pairs;
+  for (const Weighted& e : entries) {
+    pairs.push_back({{columns.rowStart[static_cast<std::size_t>(e.one.row)] + e.one.number,
+                      columns.rowStart[static_cast<std::size_t>(e.two.row)] + e.two.number},
+                     e.weight});
+  }
+  return ResidueLibrary::fromPairs(columns, pairs);
+}
+
+struct ObjectiveCase {
+  const char* what;
+  std::vector<std::string> rows;
+  std::vector<Weighted> library;
+  std::int64_t objective;
+};
+
+TEST(PolishObjective, SumsTheWeightsOfThePairsThatShareAColumn) {
+  const std::vector<ObjectiveCase> cases = {
+      {"both pairs in their columns", {"AC", "AC"}, {{{0, 0}, {1, 0}, 500}, {{0, 1}, {1, 1}, 300}}, 800},
+      {"the second pair split by a gap", {"AC-", "A-C"}, {{{0, 0}, {1, 0}, 500}, {{0, 1}, {1, 1}, 300}}, 500},
+      {"a shifted row meets other partners", {"-AC", "AC-"},
+       {{{0, 0}, {1, 0}, 500}, {{0, 0}, {1, 1}, 200}, {{0, 1}, {1, 1}, 300}}, 200},
+      {"three rows in one column", {"A", "A", "A"}, {{{0, 0}, {1, 0}, 1}, {{0, 0}, {2, 0}, 2}, {{1, 0}, {2, 0}, 4}}, 7},
+      {"only the first and third row together", {"A-", "-A", "A-"},
+       {{{0, 0}, {1, 0}, 1}, {{0, 0}, {2, 0}, 2}, {{1, 0}, {2, 0}, 4}}, 2},
+      {"an all-gap column counts for nothing", {"A--C", "A--C"}, {{{0, 0}, {1, 0}, 10}, {{0, 1}, {1, 1}, 20}}, 30},
+      {"no library, no score", {"ACG", "ACG"}, {}, 0},
+  };
+  for (const ObjectiveCase& c : cases) {
+    const ResidueColumns columns = residueColumnsOf(c.rows);
+    EXPECT_EQ(objective(columns, libraryOf(columns, c.library)), c.objective) << c.what;
+  }
+}
+
+TEST(PolishMove, RealignsTwoGroupsToTheBestArrangementAndGivesItsGain) {
+  // Row 0 against rows 1 and 2: the library wants row 0's A with the others' A.
+  const std::vector<std::string> rows = {"-A", "A-", "A-"};
+  ResidueColumns columns = residueColumnsOf(rows);
+  const ResidueLibrary library =
+      libraryOf(columns, {{{0, 0}, {1, 0}, 100}, {{0, 0}, {2, 0}, 100}, {{1, 0}, {2, 0}, 50}});
+  EXPECT_EQ(objective(columns, library), 50);
+  MoveWorkspace work;
+  const std::vector<char> first = {1, 0, 0};
+  const MoveResult move = evaluateMove(columns, library, first, 1 << 20, 64, work);
+  EXPECT_EQ(move.gain, 200);
+  applyMove(columns, first, move.path);
+  EXPECT_EQ(objective(columns, library), 250);
+  EXPECT_EQ(columns.width, 1);
+  // Nothing is left to gain.
+  EXPECT_EQ(evaluateMove(columns, library, first, 1 << 20, 64, work).gain, 0);
+}
+
+TEST(PolishTree, CutsEveryEdgeOnce) {
+  const std::vector<std::vector<float>> distances = {
+      {0, 0.1f, 0.5f, 0.6f}, {0.1f, 0, 0.5f, 0.6f}, {0.5f, 0.5f, 0, 0.2f}, {0.6f, 0.6f, 0.2f, 0}};
+  const std::vector<std::vector<char>> splits = treeSplits(distances);
+  // Four single rows and {0, 1}; {2, 3} is the same cut as {0, 1}.
+  ASSERT_EQ(splits.size(), 5u);
+  EXPECT_EQ(splits[4], (std::vector<char>{1, 1, 0, 0}));
+  EXPECT_EQ(treeSplits({{0, 1}, {1, 0}}).size(), 1u);
+  EXPECT_TRUE(treeSplits({{0}}).empty());
+}
+
+// Related rows (from one ancestor, with substitutions, insertions and deletions)
+// put into a random alignment of their own.
+std::vector<std::string> randomStart(std::mt19937& random, int rows, int length, const std::string& letters) {
+  std::uniform_int_distribution<int> letter(0, static_cast<int>(letters.size()) - 1);
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  std::string ancestor;
+  for (int k = 0; k < length; ++k) ancestor.push_back(letters[static_cast<std::size_t>(letter(random)) % 4]);
+  std::vector<std::string> residues;
+  std::size_t longest = 0;
+  for (int r = 0; r < rows; ++r) {
+    std::string own;
+    for (const char c : ancestor) {
+      const double roll = chance(random);
+      if (roll < 0.05) continue;
+      own.push_back(roll < 0.25 ? letters[static_cast<std::size_t>(letter(random))] : c);
+      if (chance(random) < 0.04) own.push_back(letters[static_cast<std::size_t>(letter(random))]);
+    }
+    if (own.empty()) own.push_back(letters[0]);
+    longest = std::max(longest, own.size());
+    residues.push_back(own);
+  }
+  const std::size_t width = longest + static_cast<std::size_t>(random() % 12);
+  std::vector<std::string> aligned;
+  for (const std::string& own : residues) {
+    // Residues in width columns, each column taken with the chance that fills them.
+    std::string row;
+    std::size_t placed = 0;
+    for (std::size_t c = 0; c < width; ++c) {
+      const std::size_t leftColumns = width - c;
+      const std::size_t leftResidues = own.size() - placed;
+      if (leftResidues > 0 && chance(random) * static_cast<double>(leftColumns) < static_cast<double>(leftResidues)) {
+        row.push_back(own[placed++]);
+      } else {
+        row.push_back('-');
+      }
+    }
+    aligned.push_back(row);
+  }
+  // No column of gaps only, as the run hands over.
+  std::vector<std::string> kept(aligned.size());
+  for (std::size_t c = 0; c < width; ++c) {
+    bool residue = false;
+    for (const std::string& row : aligned) residue = residue || row[c] != '-';
+    if (!residue) continue;
+    for (std::size_t r = 0; r < aligned.size(); ++r) kept[r].push_back(aligned[r][c]);
+  }
+  return kept;
+}
+
+std::string withoutGaps(const std::string& row) {
+  std::string own;
+  for (const char c : row) {
+    if (c != '-') own.push_back(c);
+  }
+  return own;
+}
+
+std::string fastaText(const std::vector<std::string>& rows, bool gapped) {
+  std::string text;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    text += ">s" + std::to_string(r + 1) + "\n" + (gapped ? rows[r] : withoutGaps(rows[r])) + "\n";
+  }
+  return text;
+}
+
+// The rows keep their letters exactly (case and ambiguity letters too) and their
+// order; the output is an alignment of them without an all-gap column.
+void expectSameRows(const std::vector<std::string>& start, const std::vector<std::string>& polished) {
+  ASSERT_EQ(polished.size(), start.size());
+  for (std::size_t r = 0; r < start.size(); ++r) EXPECT_EQ(withoutGaps(polished[r]), withoutGaps(start[r])) << r;
+  std::vector<std::string> upper = polished;
+  for (std::string& row : upper) {
+    for (char& c : row) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  EXPECT_TRUE(test::isAlignmentOf(fastaText(upper, true), fastaText(start, false)));
+}
+
+TEST(PolishStage, NeverLowersItsObjectiveFromRandomStarts) {
+  std::mt19937 random(20261225);
+  for (int trial = 0; trial < 24; ++trial) {
+    const int rows = 2 + trial % 11;
+    const std::string letters = trial % 3 == 0 ? "ACGUacguNRY" : "ACGU";
+    const std::vector<std::string> start = randomStart(random, rows, 20 + 7 * (trial % 6), letters);
+    PolishSettings settings;
+    settings.threads = 1 + trial % 3;
+    std::vector<std::string> polished = start;
+    const PolishOutcome outcome = polishRows(polished, settings);
+    // Small sets: every pair, whole tables, so the library does not depend on the
+    // alignment and both objectives can be taken afresh.
+    EXPECT_EQ(outcome.objectiveBefore, polishObjective(start, settings)) << trial;
+    EXPECT_EQ(outcome.objectiveAfter, polishObjective(polished, settings)) << trial;
+    EXPECT_GE(outcome.objectiveAfter, outcome.objectiveBefore) << trial;
+    EXPECT_EQ(outcome.movesKept == 0, polished == start) << trial;
+    expectSameRows(start, polished);
+  }
+}
+
+TEST(PolishStage, GainsOnAShuffledAlignmentOfRelatedRows) {
+  std::mt19937 random(7);
+  const std::vector<std::string> start = randomStart(random, 8, 60, "ACGU");
+  std::vector<std::string> polished = start;
+  const PolishOutcome outcome = polishRows(polished, PolishSettings());
+  EXPECT_GT(outcome.objectiveAfter, outcome.objectiveBefore);
+  EXPECT_GT(outcome.movesKept, 0);
+  EXPECT_GE(outcome.rounds, 2);  // the last round keeps nothing, or the limit ends it
+}
+
+TEST(PolishStage, GivesTheSameAlignmentOnEveryNumberOfThreads) {
+  std::mt19937 random(99);
+  const std::vector<std::string> start = randomStart(random, 40, 90, "ACGUN");
+  PolishSettings settings;
+  // Neighbours instead of all pairs, and bands in both dynamic programs.
+  settings.library.allPairsUpTo = 10;
+  settings.library.neighbours = 4;
+  settings.library.cellLimit = 1500;
+  settings.moveCellLimit = 2000;
+  std::vector<std::string> expected;
+  PolishOutcome first;
+  for (const int threads : {1, 2, 4, 15}) {
+    settings.threads = threads;
+    std::vector<std::string> polished = start;
+    const PolishOutcome outcome = polishRows(polished, settings);
+    expectSameRows(start, polished);
+    if (threads == 1) {
+      expected = polished;
+      first = outcome;
+      EXPECT_GT(outcome.movesKept, 0);
+      continue;
+    }
+    EXPECT_EQ(polished, expected) << threads;
+    EXPECT_EQ(outcome.objectiveAfter, first.objectiveAfter) << threads;
+    EXPECT_EQ(outcome.movesTried, first.movesTried) << threads;
+    EXPECT_EQ(outcome.movesKept, first.movesKept) << threads;
+  }
+}
+
+TEST(PolishStage, LeavesFewerThanTwoRowsAlone) {
+  std::vector<std::string> rows = {"AC-GU"};
+  const PolishOutcome outcome = polishRows(rows, PolishSettings());
+  EXPECT_EQ(rows, (std::vector<std::string>{"AC-GU"}));
+  EXPECT_EQ(outcome.movesTried, 0);
+}
+
+}  // namespace
+}  // namespace pelorine::polish
