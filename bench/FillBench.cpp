@@ -131,6 +131,32 @@ void WavefrontScalar(benchmark::State& state) { wavefront(state, FillKernel::Sca
 void WavefrontAvx2Lanes(benchmark::State& state) { wavefront(state, FillKernel::Avx2Lanes, kLanes); }
 void WavefrontAvx2Skewed(benchmark::State& state) { wavefront(state, FillKernel::Avx2Skewed, 1); }
 
+// One sequence of L positions against a profile of 2000 columns, its skewed sweep
+// shared by exactly T groups of four lanes whatever their width (real time): where
+// more threads on one fine-tuning sweep stop paying.
+void SharedLoneSweep(benchmark::State& state) {
+  if (skipWithoutAvx2(state, FillKernel::Avx2Skewed)) return;
+  const int threads = static_cast<int>(state.range(0));
+  const int length = static_cast<int>(state.range(1));
+  constexpr int kColumns = 2000;
+  Inputs in = makeInputs(kColumns);
+  in.codes[0].resize(static_cast<std::size_t>(length), 1);
+  PairScoreTable table;
+  table.build(in.mainProfile, in.S);
+  FastAligner aligner(kDefaultDirectionBudget, FillKernel::Avx2Skewed);
+  const int groupRows = state.range(2) > 0 ? static_cast<int>(state.range(2)) : FastAligner::kWavefrontGroupRows;
+  aligner.setWavefront(threads, 0, groupRows, true);
+  const LaneInput input{&in.aligner, in.codes[0].data(), length};
+  std::string text;
+  std::string* pointer = &text;
+  bool insertion = false;
+  for (auto _ : state) {
+    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
+    benchmark::DoNotOptimize(insertion);
+  }
+  setCells(state, static_cast<double>(kColumns) * length);
+}
+
 // A 30 kb sequence against a profile of 33 000 columns (a viral genome), T threads;
 // peak resident memory of the process, so run it alone (--benchmark_filter).
 void LongAlignment(benchmark::State& state) {
@@ -228,6 +254,10 @@ BENCHMARK(FastAvx2Skewed)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 2, 3, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SharedLoneSweep)
+    ->ArgsProduct({{1, 2, 3, 4, 6, 8, 10, 12, 15}, {500, 1000, 1500, 3000}, {0, 32, 128}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(LongAlignment)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PairScoreTableBuild)->Arg(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AlignmentPass)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -10,6 +10,7 @@
 #include "align/driver/Progress.hpp"
 #include "align/driver/SequenceBlocks.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/fast/SupportIndex.hpp"
 #include "align/fast/Tracebacks.hpp"
 #include "align/fast/WorkerTeam.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
@@ -19,10 +20,19 @@ namespace pelorine {
 
 namespace {
 
-// Rounds hold about a third of the sequences expected before the next change of
-// the profile, so that most of each round is folded and few sweeps are filled in
-// vain; larger rounds keep more threads busy but throw more sweeps away.
-constexpr double kRoundShare = 0.3;
+// Rounds hold about three fifths of the sequences expected before the next change
+// of the profile, so that most of each round is folded and few sweeps are filled in
+// vain; larger rounds keep more threads busy but throw more sweeps away. On
+// 2000 x 1000 and 200 x 1500 at 15 threads three fifths take a sixth fewer steps
+// one after the other (lone folds and rounds) than a third does, for 2 to 3 % more
+// sweeps.
+constexpr double kRoundShare = 0.6;
+
+// The support index is read from the profile once a pass has made this many
+// changes: reading every supporter costs about as much as a few folds save.
+constexpr int kIndexAfterChanges = 4;
+// The most the index's bits may take.
+constexpr std::size_t kIndexMaxBytes = std::size_t{256} << 20;
 
 // The next round's size from the pass so far; the previous pass's share of
 // changing folds counts as two folds of prior.
@@ -48,6 +58,8 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
   const int members = fast ? static_cast<int>(fast->threads()) : 1;
   const int limit = roundLimitForTesting_ > 0 ? roundLimitForTesting_ : kLanes * members;
   tableGroup_ = -1;
+  support_.clear();
+  bool indexUsable = true;
   int folds = 0, changes = 0;
   for (std::size_t a = 0; a < task.sequences.size();) {
     std::size_t done = 1;
@@ -64,6 +76,8 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
                                             FastAligner::kWavefrontMinCells, false)
                              : 1;
       if (shared > 1 && wanted < 2 * shared) wanted = 1;
+      if (indexUsable && !support_.built() && changes >= kIndexAfterChanges)
+        indexUsable = support_.build(mainProfile, n, kIndexMaxBytes);
       while (count < wanted && a + count < task.sequences.size() && fast->eligible(a + count) &&
              fast->group(a + count) == fast->group(a))
         ++count;
@@ -88,7 +102,11 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
       }
       done = static_cast<std::size_t>(folded);
       if (changed) {
-        tableGroup_ = -1;
+        // The rows of the columns the fold left alone stay as they are.
+        if (tableGroup_ == fast->group(a))
+          table_.update(mainProfile, fast->matrix(tableGroup_), edits_.changed, edits_.inserted);
+        else
+          tableGroup_ = -1;
         fast->profileChanged();
       }
     } else {
@@ -100,8 +118,10 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
         endLine(task.verbose);
         throw tablesTooLarge(task.sequences, a, mainProfile, sequenceProfileColumns(task, sequenceInputs, a));
       }
-      // The reference fold does not say whether it changed the profile.
+      // The reference fold does not say whether it changed the profile, nor how.
       tableGroup_ = -1;
+      support_.clear();
+      indexUsable = false;
       if (fast) fast->profileChanged();
     }
     folds += static_cast<int>(done);
@@ -118,10 +138,11 @@ bool FineTuningPass::foldAlone(const AlignmentTask& task, Profile& mainProfile, 
     if (!fast.pathHolds(a)) {
       const LaneInput lane{&task.aligners[a], fast.codes(a).data(), static_cast<int>(fast.codes(a).size())};
       TracedPath* paths[1] = {&fast.path(a)};
+      if (shareLoneSweepsForTesting_) fast.alignerOf(0).setWavefront(0, 1, 2, true);
       fast.alignerOf(0).recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
       fast.keepPath(a);
     }
-    return foldTracedPath(mainProfile, fast.path(a), fast.codes(a).data(), static_cast<int>(a));
+    return foldTracedPath(mainProfile, fast.path(a), fast.codes(a).data(), static_cast<int>(a), &support_, &edits_);
   } catch (const std::bad_alloc&) {
     throw fastOutOfMemory(task, mainProfile, fast, a, 1, true);
   }
@@ -166,7 +187,7 @@ int FineTuningPass::round(const AlignmentTask& task, Profile& mainProfile, FastE
       }
       for (int l = 0; l < lanes; ++l) {
         const std::size_t i = at + static_cast<std::size_t>(l);
-        if (foldWouldChange(profile, fast.path(i), fast.codes(i).data(), static_cast<int>(i))) {
+        if (foldWouldChange(profile, fast.path(i), fast.codes(i).data(), static_cast<int>(i), &support_)) {
           int seen = firstChange.load();
           while (k + l < seen && !firstChange.compare_exchange_weak(seen, k + l)) {
           }
@@ -182,7 +203,8 @@ int FineTuningPass::round(const AlignmentTask& task, Profile& mainProfile, FastE
     return count;
   }
   const std::size_t i = first + static_cast<std::size_t>(change);
-  lastChanged = foldTracedPath(mainProfile, fast.path(i), fast.codes(i).data(), static_cast<int>(i));
+  lastChanged =
+      foldTracedPath(mainProfile, fast.path(i), fast.codes(i).data(), static_cast<int>(i), &support_, &edits_);
   assert(lastChanged);
   return change + 1;
 }

@@ -19,6 +19,7 @@
 #include "align/driver/FastEngineState.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/PairScoreTable.hpp"
+#include "align/fast/SupportIndex.hpp"
 #include "profile/Profile.hpp"
 
 namespace pelorine {
@@ -33,6 +34,9 @@ class FineTuningPass {
 
   // For tests: the largest round (0: four sequences per thread).
   void setRoundLimitForTesting(int limit) { roundLimitForTesting_ = limit; }
+  // For tests: a lone sweep is shared by every thread in skewed groups of any
+  // width, however small.
+  void shareLoneSweepsForTesting() { shareLoneSweepsForTesting_ = true; }
 
  private:
   // Sweeps count sequences from first on the team and folds them in order up to
@@ -47,8 +51,13 @@ class FineTuningPass {
 
   PairScoreTable table_;
   int tableGroup_ = -1;  // -1: stale
+  // Who supports what in the profile, once the pass has changed it a few times,
+  // and what the last fold changed, for the table.
+  SupportIndex support_;
+  FoldEdits edits_;
   double previousShare_ = 0.5;
   int roundLimitForTesting_ = 0;
+  bool shareLoneSweepsForTesting_ = false;
 };
 
 }  // namespace pelorine

@@ -48,14 +48,27 @@ struct FineTuneStep {
 };
 
 struct TracedPath;
+class SupportIndex;
+
+// What a fold did to the main profile's columns, for the row constants: the
+// columns whose Sites changed, by their index before the fold, and the positions
+// of the inserted columns as PendingColumns counts them; both ascending.
+struct FoldEdits {
+  std::vector<int> changed;
+  std::vector<int> inserted;
+};
 
 // Folds a whole traceback of sequence `sequence` (residue codes `codes`) into P
-// as fineTuneProfile does; returns whether P changed.
-bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence);
+// as fineTuneProfile does; returns whether P changed. A built index, if given, is
+// asked instead of the supporter maps and kept up to date; edits, if given, is
+// told what changed.
+bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence,
+                    SupportIndex* index = nullptr, FoldEdits* edits = nullptr);
 
 // Whether folding it would change P, read without writing: a residue set against
 // a gap, or matched where the sequence does not yet support its residue.
-bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence);
+bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence,
+                     const SupportIndex* index = nullptr);
 
 class FastAligner {
  public:

@@ -1,8 +1,10 @@
 // Fine-tuning with the fast fill: one sequence at a time, or a batch of lanes swept
 // against the profile as it stands, whose recorded tracebacks are folded in only
 // while no earlier sequence of the batch has changed the profile.
+#include <algorithm>
 #include <cassert>
 
+#include "align/fast/SupportIndex.hpp"
 #include "align/fast/Sweep.hpp"
 
 namespace pelorine {
@@ -73,7 +75,13 @@ int FastAligner::fineTuneBatch(Profile& P, const FineTuneInput* inputs, int coun
   return count;
 }
 
-bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence) {
+bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence, SupportIndex* index,
+                    FoldEdits* edits) {
+  if (index != nullptr && !index->built()) index = nullptr;
+  if (edits != nullptr) {
+    edits->changed.clear();
+    edits->inserted.clear();
+  }
   bool changed = false;
   PendingColumns pending;
   path.forEachFold([&](FineTuneStep::Kind kind, int i, int j) {
@@ -82,15 +90,30 @@ bool foldTracedPath(Profile& P, const TracedPath& path, const std::int32_t* code
       // order is met last and stays.
       pending[i] = residueColumn(codes[j], sequence);
       changed = true;
-    } else {
-      changed = foldResidue(P, i, codes[j], sequence) || changed;
+      return;
     }
+    if (index != nullptr && index->supports(sequence, i, codes[j])) return;
+    if (foldResidue(P, i, codes[j], sequence)) {
+      changed = true;
+      if (edits != nullptr) edits->changed.push_back(i);
+    }
+    if (index != nullptr) index->add(sequence, i, codes[j]);
   });
   insertPendingColumns(P, pending);
+  if (index != nullptr)
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      index->insertColumn(it->first, sequence, it->second.sites.begin()->first);
+  if (edits != nullptr) {
+    // The walk meets the columns from the last.
+    std::reverse(edits->changed.begin(), edits->changed.end());
+    for (const auto& entry : pending) edits->inserted.push_back(entry.first);
+  }
   return changed;
 }
 
-bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence) {
+bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_t* codes, int sequence,
+                     const SupportIndex* index) {
+  if (index != nullptr && !index->built()) index = nullptr;
   // A path matches each main column at most once, so no step of it sees what an
   // earlier step of it would have changed.
   bool changes = false;
@@ -98,6 +121,10 @@ bool foldWouldChange(const Profile& P, const TracedPath& path, const std::int32_
     if (changes) return;
     if (kind == FineTuneStep::Insertion) {
       changes = true;
+      return;
+    }
+    if (index != nullptr) {
+      changes = !index->supports(sequence, i, codes[j]);
       return;
     }
     const Site* site = P.columns[static_cast<std::size_t>(i)].findSite(codes[j]);

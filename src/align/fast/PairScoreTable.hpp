@@ -20,6 +20,11 @@ class PairScoreTable {
   static constexpr int kMaxCodes = 8;
 
   void build(const Profile& P, const WeightMatrix& S);
+  // The table of P after a fold whose edits are given, from the table of P before
+  // it (built with the same S): the rows of the columns the fold left alone are
+  // moved, the others built. The same table as build(P, S) gives.
+  void update(const Profile& P, const WeightMatrix& S, const std::vector<int>& changed,
+              const std::vector<int>& inserted);
 
   int rows() const { return rows_; }
   // Whether every term of row i is a finite number (false for an empty column),
@@ -40,8 +45,17 @@ class PairScoreTable {
   std::vector<char> finite_;
   double largest_ = 0.0;
   bool pairsFinite_ = true;
+  // Row i from column i of P, into the rows at index i of the vectors.
+  void buildRow(const Profile& P, const WeightMatrix& S, int i);
+  void summarise();
+
   std::vector<double> pair_;
   std::vector<double> term_;
+  std::vector<double> rowLargest_;
+  std::vector<char> rowPairsFinite_;
+  // The previous table's rows, while update moves them.
+  std::vector<double> oldPair_, oldTerm_, oldRowLargest_;
+  std::vector<char> oldFinite_, oldRowPairsFinite_;
 };
 
 }  // namespace pelorine

@@ -99,7 +99,7 @@ class RoundData {
     return pass;
   }
 
-  Pass rounds(int threads, int roundLimit) {
+  Pass rounds(int threads, int roundLimit, bool shareLoneSweeps = false) {
     Pass pass;
     pass.profile = start_;
     const int previous = omp_get_max_threads();
@@ -111,6 +111,7 @@ class RoundData {
       FastEngineState engine(task, inputs);
       FineTuningPass tuning;
       tuning.setRoundLimitForTesting(roundLimit);
+      if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
       tuning.run(task, pass.profile, inputs, &engine, 3);
       pass.output = capture.text();
     }
@@ -146,6 +147,10 @@ TEST_P(FineTuningRounds, EqualFoldingOneAfterTheOther) {
           << threads << " threads, rounds of at most " << roundLimit;
       EXPECT_EQ(fast.output, reference.output) << threads << " threads, rounds of at most " << roundLimit;
     }
+    // Rounds of one: every sweep alone, shared by all threads in narrow groups.
+    const Pass shared = data.rounds(threads, 1, true);
+    EXPECT_TRUE(test::sameProfile(shared.profile, reference.profile)) << threads << " threads sharing lone sweeps";
+    EXPECT_EQ(shared.output, reference.output) << threads << " threads sharing lone sweeps";
   }
 }
 
@@ -161,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Changers, FineTuningRounds,
 TEST(FineTuningRounds, RandomPassesEqualTheReference) {
   test::SequenceFamily family(2024);
   const WeightMatrix S = test::simpleMatrix(4, -2);
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 6; ++round) {
     const int count = 5 + family.below(12);
     const std::string ancestor = family.ancestor(40 + family.below(90));
     std::vector<std::string> residues;
@@ -179,20 +184,23 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
     const Profile start = reference;
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k < count; ++k) fineTuneProfile(aligners[k], reference, profiles[k], k);
-    for (int threads : {1, 3, 4}) {
-      Profile fast = start;
-      const int previous = omp_get_max_threads();
-      omp_set_num_threads(threads);
-      {
-        const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-        const SequenceInputs inputs = inputsOfProfiles(profiles);
-        FastEngineState engine(task, inputs);
-        FineTuningPass tuning;  // kept across passes, as the driver keeps it
-        for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
+    for (const int threads : {1, 3, 4, 8})
+      for (const bool shareLoneSweeps : {false, true}) {
+        Profile fast = start;
+        const int previous = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        {
+          const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
+          const SequenceInputs inputs = inputsOfProfiles(profiles);
+          FastEngineState engine(task, inputs);
+          FineTuningPass tuning;  // kept across passes, as the driver keeps it
+          if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
+          for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
+        }
+        omp_set_num_threads(previous);
+        EXPECT_TRUE(test::sameProfile(fast, reference))
+            << "round " << round << ", " << threads << " threads" << (shareLoneSweeps ? ", lone sweeps shared" : "");
       }
-      omp_set_num_threads(previous);
-      EXPECT_TRUE(test::sameProfile(fast, reference)) << "round " << round << ", " << threads << " threads";
-    }
   }
 }
 

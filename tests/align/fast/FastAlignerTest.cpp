@@ -24,7 +24,10 @@
 
 #include "AlignTestProfiles.hpp"
 #include "align/FNW.hpp"
+#include "align/ProfileEdits.hpp"
 #include "align/fast/FastAligner.hpp"
+#include "align/fast/PairScoreTable.hpp"
+#include "align/fast/SupportIndex.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "align/reference/ReferenceAlignment.hpp"
 #include "sequence/Alphabet.hpp"
@@ -392,6 +395,49 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
     }
   }
   EXPECT_GT(sweptAhead, 10);
+}
+
+// After a fold the table moves the rows of the columns left alone and builds the
+// changed and inserted ones (at the front, inside, at the end, an empty column's
+// NaN row among them): bit for bit the table built afresh. The support index
+// answers as the supporter maps do through the same edits.
+TEST(FastFineTuning, RowConstantsAndSupportAfterAFoldEqualAFreshRead) {
+  const WeightMatrix S = test::simpleMatrix(7, -3);
+  Profile P = test::profileFromRows({"AC-GTA-C", "AC-GTTGC", "TCAG-A-C"});
+  P.columns.push_back(Column{});  // a column of gaps
+  PairScoreTable table;
+  table.build(P, S);
+  SupportIndex index;
+  ASSERT_TRUE(index.build(P, 4, std::size_t{1} << 20));
+  const int sequence = 3;
+  // Sequence 3 folds into columns 1 and 4 and is inserted before 0, 4 and the end.
+  const std::vector<int> changed = {1, 4};
+  const std::vector<int> inserted = {0, 4, static_cast<int>(P.columns.size())};
+  for (const int i : changed) {
+    EXPECT_TRUE(foldResidue(P, i, 2, sequence));
+    index.add(sequence, i, 2);
+  }
+  PendingColumns pending;
+  for (const int at : inserted) pending[at] = residueColumn(at % 4, sequence);
+  insertPendingColumns(P, pending);
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) index.insertColumn(it->first, sequence, it->first % 4);
+  table.update(P, S, changed, inserted);
+  PairScoreTable fresh;
+  fresh.build(P, S);
+  ASSERT_EQ(table.rows(), fresh.rows());
+  EXPECT_EQ(table.pairsFinite(), fresh.pairsFinite());
+  EXPECT_EQ(table.largestMagnitude(), fresh.largestMagnitude());
+  for (int i = 0; i < fresh.rows(); ++i) {
+    EXPECT_EQ(table.finiteRow(i), fresh.finiteRow(i)) << "row " << i;
+    EXPECT_EQ(std::memcmp(table.pair(i), fresh.pair(i), sizeof(double) * PairScoreTable::kMaxCodes), 0) << "row " << i;
+    EXPECT_EQ(std::memcmp(table.term(i), fresh.term(i), sizeof(double) * PairScoreTable::kMaxCodes), 0) << "row " << i;
+    for (int k = 0; k < 4; ++k)
+      for (int code = 0; code < kCodes; ++code) {
+        const Site* site = P.columns[static_cast<std::size_t>(i)].findSite(code);
+        EXPECT_EQ(index.supports(k, i, code), site != nullptr && site->supporters.count(k) != 0)
+            << "sequence " << k << ", column " << i << ", code " << code;
+      }
+  }
 }
 
 TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
