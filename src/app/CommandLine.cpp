@@ -387,26 +387,26 @@ void warnAboutOperands(const CommandLineOptions& options) {
   }
 }
 
-void runChosenMode(CommandLineOptions& options) {
+void runChosenMode(CommandLineOptions& options, RunContext& context) {
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile: {
       fillMatrixFileNames(options);
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
                                         options.motifMatrixFile, options.aligningMatrixFile,
                                         options.startingAlignmentFile, options.verbose);
-      run(configuration, nullptr, nullptr, options.polish);
+      run(configuration, context, nullptr, nullptr, options.polish);
       break;
     }
     case RunMode::Explicit: {
       PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
                                         options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
                                         options.bonusFactor, options.coefficient);
-      run(configuration, nullptr, nullptr, options.polish);
+      run(configuration, context, nullptr, nullptr, options.polish);
       break;
     }
     case RunMode::Estimation:
-      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                        options.iterationLimit, options.verbose, options.polish);
+      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
+                        options.verbose, context, true, options.polish);
       break;
   }
 }
@@ -447,8 +447,10 @@ int runPelorine(const std::vector<std::string>& arguments) {
   // With -o - standard output carries the alignment alone, and a message meant
   // for it goes to standard error with the rest.
   const AlignmentOnStandardOutput alignmentOnly(options.outputFile == kStandardOutputName);
+  RunContext context;
+  context.alignmentOutput = alignmentOnly.alignmentOutput();
   try {
-    runChosenMode(options);
+    runChosenMode(options, context);
   } catch (const FatalError& error) {
     if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
     throw;

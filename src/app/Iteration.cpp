@@ -34,14 +34,14 @@ bool RunInputs::sameAs(const RunInputs& other) const {
   return taken && other.taken && sequencesText == other.sequencesText && alignmentText == other.alignmentText;
 }
 
-void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
-                       bool polish) {
+std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
+                                         const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
+                                         RunContext& context, bool save, bool polish) {
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
   readAlignmentFile(startingAlignmentFile, previousAlignment, startingAlphabet);
-  if (iterationLimit <= 0) return;
+  if (iterationLimit <= 0) return {};
   // The starting alignment is measured on the threads the engine's passes use.
   useThreadTeam(ThreadTeam{omp_get_max_threads(), [](int count, const std::function<void(int)>& job) {
                              WorkerTeam::shared().run(count, job);
@@ -49,7 +49,7 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
 
   // A stream written after every run would hold every run's records one after the
   // other; it gets the last result once, after the loop.
-  const bool saveAtEnd = outputIsStream(outputFile);
+  const bool saveAtEnd = save && outputIsStream(outputFile);
   std::string lastText;
   // A run depends on nothing but the bytes of the two files it reads. When the
   // second run would read what the first read (the output is not the starting
@@ -58,7 +58,11 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
   // is what it prints, which the first run's transcript replays.
   RunInputs firstRunInputs;
   RunTranscript firstRunTranscript;
-  if (iterationLimit >= 2) firstRunInputs.take(inputFile, startingAlignmentFile);
+  // The transcript is copied from standard output itself, which only the program
+  // may redirect.
+  if (iterationLimit >= 2 && (!verbose || context.mayCopyStandardOutput)) {
+    firstRunInputs.take(inputFile, startingAlignmentFile);
+  }
 
   for (int i = 1; i <= iterationLimit; ++i) {
     if (verbose) std::cout << "\n\t\t         ITERATION: " << i << "\n\t\t         ============" << std::endl;
@@ -71,7 +75,8 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
     }
     PelorineInitializer configuration(inputFile, outputFile, startingAlignmentFile, verbose);
     const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
-    run(configuration, saveAtEnd ? &lastText : nullptr, keepTranscript ? &firstRunTranscript : nullptr);
+    run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
+        keepTranscript ? &firstRunTranscript : nullptr);
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;
@@ -81,12 +86,15 @@ void iterateRefinement(const std::string& inputFile, const std::string& outputFi
     // which the current alignment holds.
     if (verbose) std::cout << "\n\t\t    Polishing the Alignment..." << std::endl;
     polishRefinedAlignment(currentAlignment, verbose);
+    if (!save) return currentAlignment;
     lastText = formatAlignment(currentAlignment);
-    saveAlignment(outputFile, lastText);
+    saveAlignment(outputFile, lastText, context);
     if (verbose) std::cout << "Polished alignment saved at file: " << outputFile << std::endl;
-    return;
+    return currentAlignment;
   }
-  if (saveAtEnd) saveAlignment(outputFile, lastText);
+  if (saveAtEnd) saveAlignment(outputFile, lastText, context);
+  // A second run left out would have given the first run's sequences again.
+  return currentAlignment;
 }
 
 }  // namespace pelorine

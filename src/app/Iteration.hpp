@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunContext.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {
@@ -26,14 +27,17 @@ struct RunInputs {
   bool sameAs(const RunInputs& other) const;
 };
 
-// Runs until two successive alignments agree or the limit is reached. The output
-// file is written by every run, or once at the end when it is a stream. A second
-// run that would read exactly what the first read is not run: it would repeat the
-// first and end the loop. With verbose on, what the first run printed is printed
-// again in its place, with the time the replay took. With polish the polishing stage
-// works once on the loop's last alignment, which is then saved again.
-void iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                       const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
-                       bool polish = false);
+// Runs until two successive alignments agree or the limit is reached, and gives the
+// sequences of the last run (none when the limit is below 1). The output file is
+// written by every run, or once at the end when it is a stream; never when save is
+// false. A second run that would read exactly what the first read is not run: it
+// would repeat the first and end the loop. With verbose on, what the first run
+// printed is printed again in its place, with the time the replay took; where the
+// context may not copy standard output, such a second run runs. With polish the
+// polishing stage works once on the loop's last alignment, which is then saved
+// again and given.
+std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
+                                         const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
+                                         RunContext& context, bool save = true, bool polish = false);
 
 }  // namespace pelorine

@@ -26,11 +26,7 @@
 namespace pelorine {
 namespace {
 
-// The standard output that the alignment goes to while the rest of what the run
-// prints there is sent to standard error; none while that is not the case.
-std::streambuf* alignmentOutput = nullptr;
-
-bool writeStandardOutput(const std::string& text, std::string& reason) {
+bool writeStandardOutput(const std::string& text, std::streambuf* alignmentOutput, std::string& reason) {
   std::streambuf* out = alignmentOutput != nullptr ? alignmentOutput : std::cout.rdbuf();
   std::cout.flush();
   std::cerr.flush();
@@ -43,10 +39,10 @@ bool writeStandardOutput(const std::string& text, std::string& reason) {
 }
 
 // Saves the text, or says on standard error why it could not, and gives false.
-bool saveText(const std::string& outputFile, const std::string& text) {
+bool saveText(const std::string& outputFile, const std::string& text, const RunContext& context) {
   if (outputFile == kStandardOutputName) {
     std::string reason;
-    if (writeStandardOutput(text, reason)) return true;
+    if (writeStandardOutput(text, context.alignmentOutput, reason)) return true;
     std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
     return false;
   }
@@ -110,19 +106,19 @@ std::string firstMismatch(const std::vector<FSequence>& alignment, const std::ve
 // A profile of other sequences than those aligned to it may be meant, so this is
 // no refusal; but a wrong file would otherwise give a meaningless alignment without
 // a word. Said once: the estimation mode runs on the same files several times.
-void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration) {
-  static bool warned = false;
-  if (warned) return;
+void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration, RunContext& context) {
+  if (context.mismatchWarned) return;
   std::vector<FSequence> alignment;
   std::string ignoredAlphabet;
   readAlignmentFile(configuration.startingAlignmentFile, alignment, ignoredAlphabet);
   const std::string mismatch = firstMismatch(alignment, configuration.sequences);
   if (mismatch.empty()) return;
-  warned = true;
+  context.mismatchWarned = true;
+  context.warnings.push_back("Warning: the starting alignment " + configuration.startingAlignmentFile +
+                             " does not match the sequences file " + configuration.inputFile + ": " + mismatch + ".\n");
+  if (!context.printWarnings) return;
   std::cout.flush();
-  std::cerr << "Warning: the starting alignment " << configuration.startingAlignmentFile
-            << " does not match the sequences file " << configuration.inputFile << ": " << mismatch << ".\n"
-            << std::flush;
+  std::cerr << context.warnings.back() << std::flush;
 }
 
 // While it lives, whatever goes to standard output is also appended to the string
@@ -166,9 +162,9 @@ void writeExecutionTime(std::clock_t startReading, std::clock_t endReading) {
 
 }  // namespace
 
-void saveAlignment(const std::string& outputFile, const std::string& text) {
+void saveAlignment(const std::string& outputFile, const std::string& text, const RunContext& context) {
   // The message is out already.
-  if (!saveText(outputFile, text)) throw FatalError("", Stream::Err);
+  if (!saveText(outputFile, text, context)) throw FatalError("", Stream::Err);
 }
 
 bool outputIsStream(const std::string& outputFile) {
@@ -194,14 +190,12 @@ AlignmentOnStandardOutput::AlignmentOnStandardOutput(bool active) {
   if (!active) return;
   std::cout.flush();
   saved_ = std::cout.rdbuf(std::cerr.rdbuf());
-  alignmentOutput = saved_;
 }
 
 AlignmentOnStandardOutput::~AlignmentOnStandardOutput() {
   if (saved_ == nullptr) return;
   std::cout.flush();
   std::cout.rdbuf(saved_);
-  alignmentOutput = nullptr;
 }
 
 void restoreResidueLetters(std::vector<FSequence>& sequences) {
@@ -248,7 +242,8 @@ void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose) {
   polish::polishAlignment(sequences, settings);
 }
 
-void run(PelorineInitializer& configuration, std::string* keptText, RunTranscript* transcript, bool polish) {
+void run(PelorineInitializer& configuration, RunContext& context, std::string* keptText, RunTranscript* transcript,
+         bool polish) {
   // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
   // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
@@ -257,7 +252,7 @@ void run(PelorineInitializer& configuration, std::string* keptText, RunTranscrip
   if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
   // After the banner: this is where a starting alignment that cannot be opened is
   // reported, and the comparison reads that file first.
-  warnIfStartingAlignmentDiffers(configuration);
+  warnIfStartingAlignmentDiffers(configuration, context);
 
   Profile mainProfile;
   buildInitialProfile(mainProfile, configuration.startingAlignmentFile, configuration.alphabet);
@@ -284,7 +279,7 @@ void run(PelorineInitializer& configuration, std::string* keptText, RunTranscrip
   if (keptText != nullptr) {
     *keptText = std::move(text);
   } else {
-    saved = saveText(configuration.outputFile, text);
+    saved = saveText(configuration.outputFile, text, context);
   }
 
   const std::clock_t endReading = std::clock();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunContext.hpp"
 #include "config/PelorineInitializer.hpp"
 
 namespace pelorine {
@@ -24,8 +25,8 @@ struct RunTranscript {
 // given, left there for the caller to save once at the end. When transcript is
 // given, it receives a copy of what the run prints on standard output. With polish
 // the polishing stage works on the refined alignment before it is saved.
-void run(PelorineInitializer& configuration, std::string* keptText = nullptr, RunTranscript* transcript = nullptr,
-         bool polish = false);
+void run(PelorineInitializer& configuration, RunContext& context, std::string* keptText = nullptr,
+         RunTranscript* transcript = nullptr, bool polish = false);
 
 // Prints what the run of transcript printed, with the execution time of this
 // replay in its place.
@@ -43,10 +44,10 @@ void restoreResidueLetters(std::vector<FSequence>& sequences);
 // Deletes every column that is '-' in all aligned texts (they share one length).
 void removeGapColumns(std::vector<FSequence>& sequences);
 
-// Writes the alignment text to outputFile ("-": standard output), gzip-compressed
-// when the name ends in ".gz". A failure is reported on standard error and ends
-// the run with status 1.
-void saveAlignment(const std::string& outputFile, const std::string& text);
+// Writes the alignment text to outputFile ("-": the context's alignment output),
+// gzip-compressed when the name ends in ".gz". A failure is reported on standard
+// error and ends the run with status 1.
+void saveAlignment(const std::string& outputFile, const std::string& text, const RunContext& context);
 
 // True when outputFile is written into as a stream, not replaced as a file:
 // standard output ("-"), a device or pipe, or the file that standard output or
@@ -69,6 +70,8 @@ class AlignmentOnStandardOutput {
   ~AlignmentOnStandardOutput();
 
   bool active() const { return saved_ != nullptr; }
+  // The standard output the alignment goes to while active; null otherwise.
+  std::streambuf* alignmentOutput() const { return saved_; }
 
  private:
   std::streambuf* saved_ = nullptr;

@@ -7,10 +7,25 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/CommandLine.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace {
+
+// glibc raises its threshold for serving a block from the system each time such a
+// block is freed, after which the engine's large buffers come from the threads'
+// heaps, where freed ones stay with the process: the peak would grow with every
+// pass and thread. A fixed threshold keeps large blocks with the system. It is the
+// whole process's allocator, so the program sets it, never the library.
+void keepLargeBlocksWithTheSystem() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 int runAndReport(const std::vector<std::string>& arguments) {
   try {
@@ -56,6 +71,7 @@ int checkStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepLargeBlocksWithTheSystem();
   const std::vector<std::string> arguments(argv, argv + argc);
   return checkStandardOutput(runAndReport(arguments));
 }

@@ -52,10 +52,9 @@ std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::
   return std::string();
 }
 
-// The measures of this process, newest first, by the very text each was taken from:
-// the estimation mode measures the same starting alignment in every run, and only
-// its bytes say whether it is still the same. Older texts are kept while they are
-// few and take little memory beside the newest.
+// A measure, by the very text it was taken from: the estimation mode measures the
+// same starting alignment in every run, and only its bytes say whether it is still
+// the same.
 struct Measure {
   std::string text;
   double meanIdentity;
@@ -64,12 +63,35 @@ struct Measure {
 constexpr std::size_t kKeptTextBytes = std::size_t{64} << 20;
 constexpr std::size_t kKeptTexts = 16;
 
-std::size_t textsCounted = 0;
+thread_local AlignmentMeasures* measuresInUse = nullptr;
 
-std::deque<Measure>& measuresTaken() {
-  static std::deque<Measure> measures;
-  return measures;
-}
+}  // namespace
+
+// Newest first. Older texts are kept while they are few and take little memory
+// beside the newest.
+struct AlignmentMeasures::Kept {
+  std::deque<Measure> measures;
+  std::size_t textsCounted = 0;
+};
+
+AlignmentMeasures::AlignmentMeasures() : kept_(std::make_unique<Kept>()) {}
+AlignmentMeasures::~AlignmentMeasures() = default;
+
+class AlignmentMeasuresAccess {
+ public:
+  static AlignmentMeasures::Kept& current() {
+    if (measuresInUse != nullptr) return *measuresInUse->kept_;
+    thread_local AlignmentMeasures own;
+    return *own.kept_;
+  }
+};
+
+MeasuresInUse::MeasuresInUse(AlignmentMeasures& measures) : previous_(measuresInUse) { measuresInUse = &measures; }
+MeasuresInUse::~MeasuresInUse() { measuresInUse = previous_; }
+
+namespace {
+
+std::deque<Measure>& measuresTaken() { return AlignmentMeasuresAccess::current().measures; }
 
 const Measure* measureOf(const std::string& text) {
   for (const Measure& measure : measuresTaken()) {
@@ -130,12 +152,12 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
   }
 
   meanIdentity = fastMeanPairwiseIdentity(rows, threadTeam());
-  ++textsCounted;
+  ++AlignmentMeasuresAccess::current().textsCounted;
   if (!std::isfinite(meanIdentity)) unmeasurableBecause = unmeasurableRecord(rows, names);
   keepMeasure(input.text(), meanIdentity, unmeasurableBecause);
 }
 
-std::size_t alignmentTextsCounted() { return textsCounted; }
+std::size_t alignmentTextsCounted() { return AlignmentMeasuresAccess::current().textsCounted; }
 
 // The three per-pair percentages are summed separately over all pairs and averaged
 // at the end; a single row, or a pair without residues, leaves a 0/0 in the result.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,39 @@ class AlignmentMetrics {
   std::string unmeasurableBecause;
 };
 
-// The pairs of each distinct text of an alignment file are counted once in a
-// process: a file whose bytes were measured before gives that measure again. This
-// is how many texts were counted.
+// The measures taken in one invocation or one library call, by the text each was
+// taken from. While a MeasuresInUse lives, the AlignmentMetrics built on its thread
+// look there first and keep their measure there; outside every such scope a thread
+// keeps measures of its own. A run builds its configuration on the thread that
+// started it, so two runs on two threads never share one.
+class AlignmentMeasures {
+ public:
+  AlignmentMeasures();
+  ~AlignmentMeasures();
+  AlignmentMeasures(const AlignmentMeasures&) = delete;
+  AlignmentMeasures& operator=(const AlignmentMeasures&) = delete;
+
+  struct Kept;
+
+ private:
+  friend class AlignmentMeasuresAccess;
+  std::unique_ptr<Kept> kept_;
+};
+
+class MeasuresInUse {
+ public:
+  explicit MeasuresInUse(AlignmentMeasures& measures);
+  ~MeasuresInUse();
+  MeasuresInUse(const MeasuresInUse&) = delete;
+  MeasuresInUse& operator=(const MeasuresInUse&) = delete;
+
+ private:
+  AlignmentMeasures* previous_;
+};
+
+// The pairs of each distinct text of an alignment file are counted once in the
+// measures in use: a file whose bytes were measured before gives that measure
+// again. This is how many texts they counted.
 std::size_t alignmentTextsCounted();
 
 // The readable measure, over rows already trimmed and upper-cased. Where Rb ends

@@ -12,8 +12,10 @@
 namespace pelorine {
 namespace {
 
+// Each thread that runs a configuration installs the team it runs on, so that two
+// runs on two threads never use one another's.
 ThreadTeam& installedTeam() {
-  static ThreadTeam team;
+  thread_local ThreadTeam team;
   return team;
 }
 

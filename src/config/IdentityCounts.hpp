@@ -13,8 +13,8 @@
 namespace pelorine {
 
 // Threads to share work among, handed in by the application (the engine's worker
-// team, whose rooms the configuration may not include). Without one, the work runs
-// on the calling thread.
+// team, whose rooms the configuration may not include) for the calling thread's
+// runs. Without one, the work runs on the calling thread.
 struct ThreadTeam {
   int size = 1;
   // Runs job(member) for member 0 .. count - 1 at once and returns when all are done.

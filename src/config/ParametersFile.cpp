@@ -67,7 +67,7 @@ std::vector<std::string> splitAtTabs(const std::string& line) {
 GapPenalties readParametersFile(const std::string& path) {
   // Items are split at white space, so any line ends will do.
   InputText input(path, "parameters file", InputText::Layout::Items);
-  if (!input.opened()) throw FatalError("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
+  if (!input.opened()) throw FileNotOpened("Error: Cannot open Parameters file: " + path + "\n", Stream::Err);
   std::istream& in = input.stream();
 
   double values[6] = {0, 0, 0, 0, 0, 0};
@@ -95,7 +95,7 @@ WeightMatrix readMatrixFile(const std::string& path) {
   WeightMatrix matrix(kMatrixSize, std::vector<double>(kMatrixSize, 0.0));
   InputText input(path, "substitution matrix file");
   if (!input.opened()) {
-    throw FatalError("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
+    throw FileNotOpened("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
   }
   std::istream& in = input.stream();
   std::string line;

@@ -28,11 +28,18 @@ class FatalError : public std::runtime_error {
 // every entry point does with a FatalError before it exits with status 1.
 void writeFatalError(const FatalError& error);
 
-// A file that could not be opened. A check that reads a file ahead of the reader
-// that reports it tells this refusal from the others by its type.
-class FileNotOpened : public FatalError {
+// A file that cannot be opened or read, as opposed to one whose content is refused:
+// a caller of the library tells the two apart by this type.
+class FileError : public FatalError {
  public:
   using FatalError::FatalError;
+};
+
+// A file that could not be opened. A check that reads a file ahead of the reader
+// that reports it tells this refusal from the others by its type.
+class FileNotOpened : public FileError {
+ public:
+  using FileError::FileError;
 };
 
 }  // namespace pelorine

@@ -34,15 +34,40 @@ struct Loaded {
   std::string reason;  // why an opened file could not be read
 };
 
-// Texts of the files that can be read only once, by the identity of the file
-// (device and inode), so that /dev/stdin and /proc/self/fd/0 share one reading.
-// Only the main thread reads input files.
-// A failed reading is kept too: the bytes are gone, and opening a pipe again
-// could wait for a writer that has left.
-std::map<std::string, Loaded>& keptReadings() {
-  static std::map<std::string, Loaded> readings;
-  return readings;
+thread_local InputFiles* readingFrom = nullptr;
+
+}  // namespace
+
+struct InputFiles::Kept {
+  // Texts handed over in memory, by the name the readers are given.
+  std::map<std::string, std::shared_ptr<const std::string>> provided;
+  // Texts of the files that can be read only once, by the identity of the file
+  // (device and inode), so that /dev/stdin and /proc/self/fd/0 share one reading.
+  // A failed reading is kept too: the bytes are gone, and opening a pipe again
+  // could wait for a writer that has left.
+  std::map<std::string, Loaded> readings;
+};
+
+InputFiles::InputFiles() : kept_(std::make_unique<Kept>()) {}
+InputFiles::~InputFiles() = default;
+
+void InputFiles::provide(const std::string& name, std::string text) {
+  kept_->provided[name] = std::make_shared<const std::string>(std::move(text));
 }
+
+class InputFilesAccess {
+ public:
+  static InputFiles::Kept& current() {
+    if (readingFrom != nullptr) return *readingFrom->kept_;
+    thread_local InputFiles own;
+    return *own.kept_;
+  }
+};
+
+ReadingFrom::ReadingFrom(InputFiles& files) : previous_(readingFrom) { readingFrom = &files; }
+ReadingFrom::~ReadingFrom() { readingFrom = previous_; }
+
+namespace {
 
 std::string identity(const std::string& path, const struct stat& file) {
 #ifdef _WIN32
@@ -151,24 +176,31 @@ Loaded readOpened(int descriptor) {
 
 // Standard input is read once, whatever it is connected to, and shares its
 // reading with the other names of the same pipe (/dev/stdin).
-Loaded loadStandardInput() {
+Loaded loadStandardInput(InputFiles::Kept& kept) {
   struct stat file {};
   if (::fstat(0, &file) != 0) return Loaded{};
   const std::string key = identity(kStandardInputName, file);
-  const auto kept = keptReadings().find(key);
-  if (kept != keptReadings().end()) return kept->second;
+  const auto reading = kept.readings.find(key);
+  if (reading != kept.readings.end()) return reading->second;
 #ifdef _WIN32
   // Text mode would turn CR LF into LF and stop at a Ctrl-Z, also in gzip data.
   _setmode(0, O_BINARY);
 #endif
   const Loaded loaded = readOpened(0);
-  keptReadings()[key] = loaded;
+  kept.readings[key] = loaded;
   return loaded;
 }
 
 Loaded load(const std::string& path) {
-  if (path == kStandardInputName) return loadStandardInput();
+  InputFiles::Kept& kept = InputFilesAccess::current();
   Loaded loaded;
+  const auto provided = kept.provided.find(path);
+  if (provided != kept.provided.end()) {
+    loaded.outcome = Outcome::Read;
+    loaded.text = provided->second;
+    return loaded;
+  }
+  if (path == kStandardInputName) return loadStandardInput(kept);
   struct stat file {};
   // Linux opens a directory like a file and only its reads fail; it is refused
   // here as unopenable, as Windows refuses it.
@@ -176,15 +208,15 @@ Loaded load(const std::string& path) {
   const bool readOnce = !S_ISREG(file.st_mode);
   const std::string key = readOnce ? identity(path, file) : std::string();
   if (readOnce) {
-    const auto kept = keptReadings().find(key);
-    if (kept != keptReadings().end()) return kept->second;
+    const auto reading = kept.readings.find(key);
+    if (reading != kept.readings.end()) return reading->second;
   }
 
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC);
   if (descriptor < 0) return loaded;
   loaded = readOpened(descriptor);
   ::close(descriptor);
-  if (readOnce) keptReadings()[key] = loaded;
+  if (readOnce) kept.readings[key] = loaded;
   return loaded;
 }
 
@@ -214,7 +246,7 @@ InputText::InputText(const std::string& path, const std::string& fileRole, Layou
   Loaded loaded = load(path);
   if (loaded.outcome == Outcome::NotOpened) return;
   if (loaded.outcome == Outcome::Unreadable) {
-    throw FatalError("Error: cannot read " + fileRole + " " + path + ": " + loaded.reason + "\n", Stream::Err);
+    throw FileError("Error: cannot read " + fileRole + " " + path + ": " + loaded.reason + "\n", Stream::Err);
   }
   if (layout == Layout::Lines && endsLinesInCarriageReturns(*loaded.text)) {
     throw FatalError("Error: " + fileRole + " " + path +

@@ -2,10 +2,10 @@
 // is read afresh each time it is opened, so a file the run rewrites (the output
 // named as the starting alignment) is seen as it now stands. A file that can be
 // read only once (a pipe, a FIFO, /dev/stdin, a process substitution) is read the
-// first time and its bytes are kept for the rest of the process, so every later
-// reading gets the same bytes; the name "-" is standard input, read that way too.
-// Gzip-compressed data is inflated, whatever the name, and a UTF-8 byte-order mark
-// at the start of the text is dropped.
+// first time and its bytes are kept in the reading thread's InputFiles, so every
+// later reading gets the same bytes; the name "-" is standard input, read that
+// way too. Gzip-compressed data is inflated, whatever the name, and a UTF-8
+// byte-order mark at the start of the text is dropped.
 #pragma once
 
 #include <istream>
@@ -51,8 +51,43 @@ class InputText {
   std::istream stream_{&buffer_};
 };
 
+// The input files of one invocation or one library call: texts a caller hands over
+// in memory under a name, and the bytes of every file that can be read only once.
+// The readers find it through the thread they run on (ReadingFrom): a run reads
+// all its input files on the thread that started it, so two runs on two threads
+// never share one.
+class InputFiles {
+ public:
+  InputFiles();
+  ~InputFiles();
+  InputFiles(const InputFiles&) = delete;
+  InputFiles& operator=(const InputFiles&) = delete;
+
+  // From now on, reading name gives text, whatever the file system holds.
+  void provide(const std::string& name, std::string text);
+
+  struct Kept;
+
+ private:
+  friend class InputFilesAccess;
+  std::unique_ptr<Kept> kept_;
+};
+
+// While it lives, the readers on the calling thread read through files. Outside
+// every such scope a thread reads through an InputFiles of its own.
+class ReadingFrom {
+ public:
+  explicit ReadingFrom(InputFiles& files);
+  ~ReadingFrom();
+  ReadingFrom(const ReadingFrom&) = delete;
+  ReadingFrom& operator=(const ReadingFrom&) = delete;
+
+ private:
+  InputFiles* previous_;
+};
+
 // The text path would give now, or false when it cannot be opened or read; never
-// ends the run. A file kept from an earlier reading gives the kept bytes.
+// ends the run. A file kept from an earlier reading, or provided, gives those bytes.
 bool peekInputText(const std::string& path, std::string& text);
 
 }  // namespace pelorine

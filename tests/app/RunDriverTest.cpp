@@ -109,7 +109,8 @@ TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
   std::string message = "no failure";
   const std::string merged = test::maskExecutionTime(mergedStreamsOf(dir.file("streams"), [&] {
     try {
-      run(configuration);
+      RunContext context;
+      run(configuration, context);
     } catch (const FatalError& error) {
       message = error.message();
     }

@@ -5,10 +5,6 @@
 
 #include <omp.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -36,17 +32,6 @@ std::size_t totalResidues(const std::vector<FSequence>& sequences) {
   std::size_t total = 0;
   for (const FSequence& sequence : sequences) total += sequence.residueCodes.size();
   return total;
-}
-
-// glibc raises its threshold for serving a block from the system each time such a
-// block is freed, after which the engine's large buffers come from the threads'
-// heaps, where freed ones stay with the process: the peak would grow with every
-// pass and thread. A fixed threshold keeps large blocks with the system.
-void keepLargeBlocksWithTheSystem() {
-#if defined(__GLIBC__)
-  static const bool done = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
-  (void)done;
-#endif
 }
 
 int teamFor(const AlignmentTask& task) {
@@ -104,7 +89,6 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
   const std::size_t widthLimit = startWidth + 10 * totalResidues(task.sequences);
   int alignmentPasses = 0;
 
-  keepLargeBlocksWithTheSystem();
   std::unique_ptr<FastEngineState> fast;
   if (engine == AlignmentEngine::Fast) fast = std::make_unique<FastEngineState>(task, sequenceInputs);
 

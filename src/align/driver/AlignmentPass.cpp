@@ -30,10 +30,9 @@ void commitAlignment(const AlignmentTask& task, std::uint32_t i, bool needsInser
   }
   pass.completed.fetch_add(1);
   if (task.verbose) {
-    // One lock for every progress line of the program, whichever threads run the
-    // pass (the OpenMP team of the reference engine, the worker team of the fast one).
-    static std::mutex progressLock;
-    std::lock_guard<std::mutex> guard(progressLock);
+    // One lock for every progress line of the pass, whichever threads run it (the
+    // OpenMP team of the reference engine, the worker team of the fast one).
+    std::lock_guard<std::mutex> guard(pass.progressLock);
     writeProgress(kAligningCaption, stepNumber,
                   progressPercent(pass.completed.load(), static_cast<int>(task.sequences.size())));
   }

@@ -19,6 +19,7 @@ struct PassState {
   // the same moment only skips a little later.
   std::atomic<bool> needsInsertion{false};
   std::atomic<int> completed{0};
+  std::mutex progressLock;
 
   // The first failure of any thread, with the sequences it was aligning; the others
   // stop taking sequences. Nothing here allocates, so a handler inside the parallel

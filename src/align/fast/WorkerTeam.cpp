@@ -59,7 +59,9 @@ WorkerTeam::~WorkerTeam() {
 }
 
 WorkerTeam& WorkerTeam::shared() {
-  static WorkerTeam team;
+  // One team per thread that starts jobs: run() hands one job at a time to its
+  // members, so two runs on two threads must not share one.
+  thread_local WorkerTeam team;
   return team;
 }
 

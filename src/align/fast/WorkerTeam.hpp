@@ -52,7 +52,7 @@ class WorkerTeam {
   // another job on the same team.
   void run(int count, const std::function<void(int)>& job);
 
-  // The process's team for the work between passes.
+  // The calling thread's team for the work between passes.
   static WorkerTeam& shared();
 
   // Whether the calling thread is running a job of some team: work inside one is

@@ -1,0 +1,89 @@
+// Pelorine as a library: the refinement that Pelorin runs, over records in memory
+// instead of files, with the result handed back instead of written.
+//
+//   #include <pelorine/Refine.hpp>
+//   pelorine::RefineResult result = pelorine::refine(sequences, start);
+//
+// find_package(Pelorine) gives the target Pelorine::pelorine. A call reads and
+// changes no state of the process: calls on several threads at once give the
+// results they give one after the other.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pelorine {
+
+// One FASTA record: the name (the header line after '>') and the residues, or for
+// a starting alignment the row with '-' for gaps. Neither may hold a line end.
+struct Record {
+  std::string name;
+  std::string text;
+};
+
+// The six values of Pelorin's explicit mode (-q -w -e -r -f -c), with its defaults.
+struct Penalties {
+  double HGOP = -200;
+  double HGEP = -20;
+  double VGOP = -150;
+  double VGEP = -10;
+  double bonusFactor = 375;
+  double coefficient = 0.05;
+};
+
+// The mode follows Pelorin's rule: a parameters file together with a matrix file
+// gives the parameters-file mode (a single matrix file names both, as a single
+// -m or -l does); else the penalties give the explicit mode; else the parameters
+// are estimated from the starting alignment, with at most `iterations` runs.
+struct RefineOptions {
+  std::optional<Penalties> penalties;
+  std::optional<std::string> parametersFile;
+  std::optional<std::string> motifMatrixFile;
+  std::optional<std::string> aligningMatrixFile;
+  int iterations = 5;
+  // The engine's threads for this call; 0: the OpenMP default of the calling thread
+  // (OMP_NUM_THREADS or the processor count). The result is the same for any count.
+  int threads = 0;
+  // The polishing stage on the refined alignment, as Pelorin's --polish.
+  bool polish = false;
+  // Pelorin's progress lines on standard output and its warnings on standard error.
+  bool verbose = false;
+};
+
+struct RefineResult {
+  // The refined alignment, one record per input sequence, in input order.
+  std::vector<Record> records;
+  // The warnings Pelorin would print on standard error, each a whole line.
+  std::vector<std::string> warnings;
+};
+
+// What ends a refinement: the very text Pelorin writes on standard error (or, for
+// options only a library caller can give, a text in the same manner).
+class RefineError : public std::runtime_error {
+ public:
+  enum class Kind {
+    Input,  // refused input, options or results (Pelorin's other errors)
+    File,   // a file that cannot be opened or read
+  };
+  RefineError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// In messages the sequences are named "<sequences>" and the starting alignment
+// "<start>", as Pelorin names files of those names. Throws RefineError; an
+// allocation failure stays std::bad_alloc.
+RefineResult refine(const std::vector<Record>& sequences, const std::vector<Record>& start,
+                    const RefineOptions& options = {});
+
+// The FASTA text Pelorin writes for these records.
+std::string formatRecords(const std::vector<Record>& records);
+
+// "0.1.0": the version of Pelorin this library matches.
+const char* version();
+
+}  // namespace pelorine

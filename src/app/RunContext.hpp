@@ -1,0 +1,41 @@
+// What one invocation of the program, or one call of the library, carries across
+// the runs it makes. The caller owns it; nothing of it is shared with a run on
+// another thread.
+#pragma once
+
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "config/AlignmentMetrics.hpp"
+#include "sequence/InputText.hpp"
+
+namespace pelorine {
+
+struct RunContext {
+  RunContext() = default;
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  // The input files, as the readers on the owner's thread see them from now on.
+  InputFiles inputs;
+  ReadingFrom reading{inputs};
+  // The starting alignment's measures, taken once for each distinct text.
+  AlignmentMeasures measures;
+  MeasuresInUse measuring{measures};
+  // The estimation mode runs on the same files several times; the starting
+  // alignment's mismatch with the sequences is said once.
+  bool mismatchWarned = false;
+  // Where the alignment goes for "-" while the rest of standard output is sent to
+  // standard error; null: standard output as it stands.
+  std::streambuf* alignmentOutput = nullptr;
+  // A verbose run's lines may be copied while they go to standard output (to be
+  // replayed for a run that is not needed); the copy redirects the process's
+  // standard output, which a library call leaves alone.
+  bool mayCopyStandardOutput = true;
+  // Warnings go to standard error when printed, and are kept here in any case.
+  bool printWarnings = true;
+  std::vector<std::string> warnings;
+};
+
+}  // namespace pelorine

@@ -1,0 +1,172 @@
+#include "pelorine/Refine.hpp"
+
+#include <omp.h>
+
+#if !defined(_WIN32)
+#include <locale.h>
+#endif
+
+#include <new>
+
+#include "app/Help.hpp"
+#include "app/Iteration.hpp"
+#include "app/RunContext.hpp"
+#include "app/RunDriver.hpp"
+#include "config/PelorineInitializer.hpp"
+#include "sequence/FatalError.hpp"
+
+namespace pelorine {
+namespace {
+
+// The names the run's messages give the two inputs; angle brackets keep them
+// apart from the names of real files beside them (a parameters file, a matrix).
+const char* const kSequencesName = "<sequences>";
+const char* const kStartName = "<start>";
+// Named in the verbose lines, never written.
+const char* const kResultName = "<result>";
+
+RefineError inputError(const std::string& message) { return RefineError(RefineError::Kind::Input, message); }
+
+// A line end would split the record into other records than the caller gave.
+void checkRecords(const std::vector<Record>& records, const std::string& what) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const bool inName = records[k].name.find_first_of("\r\n") != std::string::npos;
+    if (inName || records[k].text.find_first_of("\r\n") != std::string::npos) {
+      throw inputError("Error: " + what + ", record " + std::to_string(k + 1) + ": its " + (inName ? "name" : "text") +
+                       " holds a line end, which no FASTA record can hold.\n");
+    }
+  }
+}
+
+void checkOptions(const RefineOptions& options) {
+  if (options.iterations < 1) {
+    throw inputError("Error: iterations needs a whole number of runs, at least 1; " +
+                     std::to_string(options.iterations) + " is not one.\n");
+  }
+  if (options.threads < 0) {
+    throw inputError("Error: threads needs a whole number of threads, at least 1; " + std::to_string(options.threads) +
+                     " is not one.\n");
+  }
+}
+
+// The engine's threads for one call. The OpenMP setting belongs to the calling
+// thread, so a call on another thread keeps its own.
+class ThreadsForThisCall {
+ public:
+  explicit ThreadsForThisCall(int threads) : previous_(omp_get_max_threads()), set_(threads > 0) {
+    if (set_) omp_set_num_threads(threads);
+  }
+  ~ThreadsForThisCall() {
+    if (set_) omp_set_num_threads(previous_);
+  }
+  ThreadsForThisCall(const ThreadsForThisCall&) = delete;
+  ThreadsForThisCall& operator=(const ThreadsForThisCall&) = delete;
+
+ private:
+  int previous_;
+  bool set_;
+};
+
+// The numbers of the parameters and matrix files as Pelorin reads them: the C
+// library converts them by the numeric locale, which a host process may have set
+// to one with a decimal comma. The calling thread reads in the "C" locale for the
+// call, whatever the process's is.
+class ClassicNumbersForThisCall {
+ public:
+  ClassicNumbersForThisCall() {
+#if !defined(_WIN32)
+    classic_ = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (classic_ != static_cast<locale_t>(0)) previous_ = uselocale(classic_);
+#endif
+  }
+  ~ClassicNumbersForThisCall() {
+#if !defined(_WIN32)
+    if (classic_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(classic_);
+#endif
+  }
+  ClassicNumbersForThisCall(const ClassicNumbersForThisCall&) = delete;
+  ClassicNumbersForThisCall& operator=(const ClassicNumbersForThisCall&) = delete;
+
+ private:
+#if !defined(_WIN32)
+  locale_t classic_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+#endif
+};
+
+// Pelorin's three modes, chosen by its rule, on the inputs the context provides.
+std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& context) {
+  std::string unsaved;
+  if (options.parametersFile && (options.motifMatrixFile || options.aligningMatrixFile)) {
+    std::string motif = options.motifMatrixFile.value_or("");
+    std::string aligning = options.aligningMatrixFile.value_or("");
+    if (aligning.empty()) aligning = motif;
+    if (motif.empty()) motif = aligning;
+    PelorineInitializer configuration(kSequencesName, kResultName, *options.parametersFile, motif, aligning, kStartName,
+                                      options.verbose);
+    run(configuration, context, &unsaved, nullptr, options.polish);
+    return configuration.sequences;
+  }
+  if (options.penalties) {
+    const Penalties& p = *options.penalties;
+    PelorineInitializer configuration(kSequencesName, kResultName, kStartName, options.verbose, p.HGOP, p.HGEP, p.VGOP,
+                                      p.VGEP, p.bonusFactor, p.coefficient);
+    run(configuration, context, &unsaved, nullptr, options.polish);
+    return configuration.sequences;
+  }
+  return iterateRefinement(kSequencesName, kResultName, kStartName, options.iterations, options.verbose, context,
+                           false, options.polish);
+}
+
+}  // namespace
+
+std::string formatRecords(const std::vector<Record>& records) {
+  std::string text;
+  for (const Record& record : records) {
+    text += '>';
+    text += record.name;
+    text += '\n';
+    text += record.text;
+    text += '\n';
+  }
+  return text;
+}
+
+const char* version() { return kProgramVersion; }
+
+RefineResult refine(const std::vector<Record>& sequences, const std::vector<Record>& start,
+                    const RefineOptions& options) {
+  checkOptions(options);
+  checkRecords(sequences, "sequences");
+  checkRecords(start, "start");
+
+  RunContext context;
+  context.printWarnings = options.verbose;
+  context.mayCopyStandardOutput = false;
+  context.inputs.provide(kSequencesName, formatRecords(sequences));
+  context.inputs.provide(kStartName, formatRecords(start));
+  const ThreadsForThisCall threads(options.threads);
+  const ClassicNumbersForThisCall numbers;
+
+  RefineResult result;
+  try {
+    for (FSequence& sequence : runChosenMode(options, context)) {
+      result.records.push_back({std::move(sequence.name), std::move(sequence.alignedText)});
+    }
+  } catch (const FileError& error) {
+    throw RefineError(RefineError::Kind::File, error.message());
+  } catch (const FatalError& error) {
+    throw inputError(error.message());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    // As Pelorin reports whatever else ends a run.
+    throw inputError(std::string("Error: ") + error.what() + "\n");
+  }
+  result.warnings = std::move(context.warnings);
+  return result;
+}
+
+}  // namespace pelorine

@@ -1,0 +1,125 @@
+// The library call on its own: calls on three threads at once, the thread count of
+// one call, and the kinds of its errors. Its results against the program's are the
+// Python suite's (tests/python), which runs every mode on every golden input.
+#include "pelorine/Refine.hpp"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TestFiles.hpp"
+
+namespace pelorine {
+namespace {
+
+std::vector<Record> readRecords(const std::string& path) {
+  std::vector<Record> records;
+  const std::string text = test::readFile(path);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (!line.empty() && line[0] == '>') {
+      records.push_back({line.substr(1), ""});
+    } else if (!records.empty()) {
+      records.back().text += line;
+    }
+    at = end + 1;
+  }
+  return records;
+}
+
+struct Call {
+  std::vector<Record> sequences;
+  std::vector<Record> start;
+  RefineOptions options;
+};
+
+std::vector<Call> threeCalls() {
+  const std::string examples = std::string(PELORINE_SOURCE_DIR) + "/examples/";
+  Call estimation{readRecords(examples + "sequences.fa"), readRecords(examples + "rough-alignment.fa"), {}};
+  estimation.options.threads = 2;
+  // The other call refines other records, so that one run reading the other's shows.
+  Call explicitValues = estimation;
+  std::reverse(explicitValues.sequences.begin(), explicitValues.sequences.end());
+  std::reverse(explicitValues.start.begin(), explicitValues.start.end());
+  Call polishedEstimation = explicitValues;
+  polishedEstimation.options.polish = true;
+  explicitValues.options.penalties = Penalties{};
+  explicitValues.options.threads = 3;
+  return {estimation, explicitValues, polishedEstimation};
+}
+
+std::string fasta(const RefineResult& result) { return formatRecords(result.records); }
+
+TEST(RefineTest, CallsAtOnceGiveTheSequentialResults) {
+  const std::vector<Call> calls = threeCalls();
+  std::vector<std::string> sequential;
+  for (const Call& call : calls) sequential.push_back(fasta(refine(call.sequences, call.start, call.options)));
+  ASSERT_NE(sequential[0], sequential[1]);
+  ASSERT_NE(sequential[1], sequential[2]);
+  ASSERT_EQ(std::count(sequential[0].begin(), sequential[0].end(), '>'), 32);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> together(calls.size());
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+      threads.emplace_back(
+          [&, k] { together[k] = fasta(refine(calls[k].sequences, calls[k].start, calls[k].options)); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(together, sequential) << "round " << round;
+  }
+}
+
+TEST(RefineTest, TheThreadCountIsTheCallsOnly) {
+  const Call call = threeCalls()[0];
+  omp_set_num_threads(5);
+  int otherThreadSees = 0;
+  std::thread other([&] {
+    omp_set_num_threads(7);
+    refine(call.sequences, call.start, call.options);
+    otherThreadSees = omp_get_max_threads();
+  });
+  refine(call.sequences, call.start, call.options);
+  other.join();
+  EXPECT_EQ(omp_get_max_threads(), 5);
+  EXPECT_EQ(otherThreadSees, 7);
+}
+
+TEST(RefineTest, EachErrorHasItsKind) {
+  const Call call = threeCalls()[0];
+  RefineOptions missingFile;
+  missingFile.parametersFile = "/nonexistent/params.txt";
+  missingFile.motifMatrixFile = "/nonexistent/scores.mat";
+  struct Case {
+    std::vector<Record> start;
+    RefineOptions options;
+    RefineError::Kind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{},
+       {},
+       RefineError::Kind::Input,
+       "Error: alignment file <start> holds no FASTA record: no line starts with '>' or ';'.\n"},
+      {call.start, missingFile, RefineError::Kind::File,
+       "Error: Cannot open Parameters file: /nonexistent/params.txt\n"},
+  };
+  for (const Case& c : cases) {
+    try {
+      refine(call.sequences, c.start, c.options);
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const RefineError& error) {
+      EXPECT_EQ(error.kind(), c.kind) << c.message;
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelorine
