@@ -41,6 +41,8 @@ struct CommandLineOptions {
   bool hasVGEP = false;
   bool hasBonusFactor = false;
   bool hasCoefficient = false;
+  // Words that are neither options nor option arguments, in order; they are ignored.
+  std::vector<std::string> operands;
 };
 
 enum class RunMode { ParametersFile, Explicit, Estimation };
@@ -50,8 +52,10 @@ enum class RunMode { ParametersFile, Explicit, Estimation };
 // that start with "--" are the long options --help, --version, --polish and
 // --threads N (also --threads=N); --help and --version stop the parse. Any other such word,
 // a bad thread count, and a NaN, infinite or too large number option end the run
-// (FatalError). A number option whose text is not a number as a whole keeps what
-// the C library reads of it, with a warning on standard error.
+// (FatalError), as does -t with text that holds no number at all. A number option
+// whose text is not a number as a whole keeps what the C library reads of it, with
+// a warning on standard error. An unknown long option close to a known one is
+// refused with a hint at that one.
 CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments);
 
 RunMode chooseRunMode(const CommandLineOptions& options);

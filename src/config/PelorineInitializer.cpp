@@ -102,11 +102,13 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
     // NaN or infinite penalties would make every score NaN and the run would ask
     // for insertions forever.
     if (!std::isfinite(m)) {
-      const std::string why = metrics.unmeasurableBecause.empty() ? "its mean pairwise identity is not a number"
-                                                                  : metrics.unmeasurableBecause;
+      const std::string why =
+          metrics.unmeasurableBecause.empty()
+              ? "its mean pairwise identity is not a number; estimation needs at least two aligned sequences, each "
+                "with residues"
+              : metrics.unmeasurableBecause;
       throw FatalError("Error: the parameters cannot be estimated from starting alignment file " +
-                           startingAlignmentFile + ": " + why +
-                           "; estimation needs at least two aligned sequences, each with residues.\n",
+                           startingAlignmentFile + ": " + why + ".\n",
                        Stream::Err);
     }
   }

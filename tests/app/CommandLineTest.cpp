@@ -98,7 +98,7 @@ TEST(CommandLineTest, LaterOccurrenceReplacesEarlierAndWordsDoNotStopParsing) {
 TEST(CommandLineTest, IterationLimitReadsAsBaseTenInteger) {
   EXPECT_EQ(parse({"-t", "010"}).iterationLimit, 10);
   EXPECT_EQ(parse({"-t", "2.9"}).iterationLimit, 2);
-  EXPECT_EQ(parse({"-t", "x"}).iterationLimit, 0);
+  EXPECT_EQ(parse({"-t", "0x"}).iterationLimit, 0);
 }
 
 struct HelpCase {

@@ -118,21 +118,26 @@ TEST_F(EstimatingConfigurationTest, MeasuresBeforeReadingSequences) {
 }
 
 TEST_F(EstimatingConfigurationTest, RefusesAnAlignmentThatCannotBeMeasuredNamingTheRecord) {
+  const std::string whyNoEstimate =
+      ", so its identity with the other records cannot be measured, and the penalties are estimated from the mean "
+      "identity over all pairs of records; give that record its residues or remove it from both files (or set the "
+      "penalties with -q -w -e -r -f -c)";
   const struct {
     const char* content;
-    const char* because;
+    std::string because;
   } cases[] = {
-      {">only\nACT\n", "record 1 (only) is its only record"},
-      {">a\n>b\n", "record 1 (a) has an empty row"},
-      {">a\n----\n>b\nACGT\n", "record 1 (a) has only gaps"},
-      {">a\nAC-T\n>b\nA--T\n>c\n----\n", "record 3 (c) has only gaps"},
+      {">only\nACT\n", "record 1 (only) is its only record; estimation needs at least two aligned sequences, each "
+                        "with residues"},
+      {">a\n>b\n", "record 1 (a) has an empty row" + whyNoEstimate},
+      {">a\n----\n>b\nACGT\n", "record 1 (a) has only gaps" + whyNoEstimate},
+      {">a\nAC-T\n>b\nA--T\n>c\n----\n", "record 3 (c) has only gaps" + whyNoEstimate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     writeFile(dir.file("bad.fa"), c.content);
     EXPECT_FATAL(build(dir.file("bad.fa"), "missing.fa"),
                  "Error: the parameters cannot be estimated from starting alignment file " + dir.file("bad.fa") + ": " +
-                     c.because + "; estimation needs at least two aligned sequences, each with residues.\n",
+                     c.because + ".\n",
                  Stream::Err);
   }
 }
