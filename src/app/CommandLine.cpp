@@ -258,10 +258,10 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
       case 'p': options.parametersFile = value; options.hasParametersFile = true; break;
       case 'm': options.motifMatrixFile = value; options.hasMotifMatrixFile = true; break;
       case 'l': options.aligningMatrixFile = value; options.hasAligningMatrixFile = true; break;
-      case 'q': options.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
-      case 'w': options.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
-      case 'e': options.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
-      case 'r': options.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
+      case 'q': options.penalties.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
+      case 'w': options.penalties.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
+      case 'e': options.penalties.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
+      case 'r': options.penalties.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
       case 'f': options.bonusFactor = toNumber(letter, value); options.hasBonusFactor = true; break;
       case 'c': options.coefficient = toNumber(letter, value); options.hasCoefficient = true; break;
       case 't': options.iterationLimit = toIterationLimit(value); break;
@@ -312,6 +312,26 @@ std::string defaultOutputName(const std::string& inputFile) {
   const std::size_t separator = inputFile.find_last_of("/\\");
   if (separator == std::string::npos) return "Pelorine.fasta";
   return inputFile.substr(0, separator) + "/Pelorine.fasta";
+}
+
+std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options) {
+  switch (chooseRunMode(options)) {
+    case RunMode::ParametersFile:
+      fillMatrixFileNames(options);
+      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.parametersFile,
+                                                   options.motifMatrixFile, options.aligningMatrixFile,
+                                                   options.startingAlignmentFile, options.verbose);
+    case RunMode::Explicit:
+      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile,
+                                                   options.startingAlignmentFile, options.verbose,
+                                                   options.penalties.HGOP, options.penalties.HGEP,
+                                                   options.penalties.VGOP, options.penalties.VGEP,
+                                                   options.bonusFactor, options.coefficient);
+    case RunMode::Estimation:
+      break;
+  }
+  return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.startingAlignmentFile,
+                                               options.verbose);
 }
 
 namespace {
@@ -387,28 +407,14 @@ void warnAboutOperands(const CommandLineOptions& options) {
   }
 }
 
-void runChosenMode(CommandLineOptions& options, RunContext& context) {
-  switch (chooseRunMode(options)) {
-    case RunMode::ParametersFile: {
-      fillMatrixFileNames(options);
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
-                                        options.motifMatrixFile, options.aligningMatrixFile,
-                                        options.startingAlignmentFile, options.verbose);
-      run(configuration, context, nullptr, nullptr, options.polish);
-      break;
-    }
-    case RunMode::Explicit: {
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                                        options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
-                                        options.bonusFactor, options.coefficient);
-      run(configuration, context, nullptr, nullptr, options.polish);
-      break;
-    }
-    case RunMode::Estimation:
-      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
-                        options.verbose, context, true, options.polish);
-      break;
+// The first two modes run one configuration; the estimation mode repeats runs.
+void runChosenMode(const CommandLineOptions& options, RunContext& context) {
+  if (chooseRunMode(options) == RunMode::Estimation) {
+    iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
+                      options.verbose, context, true, options.polish);
+    return;
   }
+  run(*buildConfiguration(options), context, nullptr, nullptr, options.polish);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // the entry point that carries a whole invocation to its exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "align/Scoring.hpp"
+
 namespace pelorine {
+
+class PelorineInitializer;
 
 struct CommandLineOptions {
   std::string inputFile;
@@ -14,10 +19,8 @@ struct CommandLineOptions {
   std::string parametersFile;
   std::string motifMatrixFile;
   std::string aligningMatrixFile;
-  double HGOP = -200;
-  double HGEP = -20;
-  double VGOP = -150;
-  double VGEP = -10;
+  // -q -w -e -r; the explicit mode's terminal penalties are always 0.
+  GapPenalties penalties{-200, -20, -150, -10, 0, 0};
   double bonusFactor = 375;
   double coefficient = 0.05;
   int iterationLimit = 5;
@@ -61,6 +64,10 @@ RunMode chooseRunMode(const CommandLineOptions& options);
 // aligning-matrix name takes the motif-matrix name, then an empty motif-matrix name
 // takes the aligning-matrix name.
 void fillMatrixFileNames(CommandLineOptions& options);
+
+// The configuration the options' run mode builds (fillMatrixFileNames applied in the
+// parameters-file mode); in the estimation mode, that of the first iteration.
+std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options);
 
 // The directory of the input file (last '/' or '\') joined with "/Pelorine.fasta".
 std::string defaultOutputName(const std::string& inputFile);

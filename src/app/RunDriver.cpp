@@ -263,7 +263,10 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   int stepNumber = 1;
   // The driver builds the one-sequence profiles, and only where the fast engine
   // cannot work from the residue codes themselves.
-  alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
+  std::vector<std::string> alignedTexts =
+      alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
+  for (std::size_t i = 0; i < alignedTexts.size(); ++i)
+    configuration.sequences[i].alignedText = std::move(alignedTexts[i]);
   restoreResidueLetters(configuration.sequences);
   removeGapColumns(configuration.sequences);
   if (polish) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "align/Scoring.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
@@ -28,10 +29,6 @@ std::string place(const std::string& role, const std::string& file, std::size_t 
            std::to_string(position + 1) + ": ";
   }
   return place(role, file, record, name) + ", position " + std::to_string(position + 1) + ": ";
-}
-
-bool scorable(std::int32_t code, std::size_t matrixSize) {
-  return code >= 0 && static_cast<std::size_t>(code) < matrixSize;
 }
 
 // Why a character cannot be scored, in words a user can act on. The alphabet is a
@@ -66,7 +63,7 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
 }
 
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t matrixSize) {
+                          std::size_t scorableCodes) {
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const FSequence& sequence = sequences[k];
     // Its weight would be 0 and its gap penalties infinite.
@@ -77,14 +74,15 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
     }
     for (std::size_t p = 0; p < sequence.residueCodes.size(); ++p) {
       const std::int32_t code = sequence.residueCodes[p];
-      if (scorable(code, matrixSize)) continue;
+      if (isScorable(code, scorableCodes)) continue;
       throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p]),
                        Stream::Err);
     }
   }
 }
 
-void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet, std::size_t matrixSize) {
+void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
+                                  std::size_t scorableCodes) {
   std::vector<FSequence> records;
   std::string ignoredAlphabet;
   readAlignmentFile(file, records, ignoredAlphabet);
@@ -100,7 +98,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
     for (std::size_t p = 0; p < row.size() && p < columns; ++p) {
       if (row[p] == kGap) continue;
       const std::int32_t code = residueCode(alphabet, row[p]);
-      if (scorable(code, matrixSize)) continue;
+      if (isScorable(code, scorableCodes)) continue;
       throw FatalError(place("starting alignment file", file, k, records[k].name, p) + whyUnusable(row[p]),
                        Stream::Err);
     }

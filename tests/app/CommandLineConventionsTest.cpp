@@ -121,8 +121,8 @@ TEST(NumberWarningTest, ValuesAreWhatTheCLibraryReads) {
   const CommandLineOptions options = parse({"-c", "0,05", "-t", "2.9", "-w", " -2e1x", "-e", "abc"});
   EXPECT_EQ(options.coefficient, 0);
   EXPECT_EQ(options.iterationLimit, 2);
-  EXPECT_EQ(options.HGEP, -20);
-  EXPECT_EQ(options.VGOP, 0);
+  EXPECT_EQ(options.penalties.HGEP, -20);
+  EXPECT_EQ(options.penalties.VGOP, 0);
   EXPECT_TRUE(options.hasCoefficient && options.hasVGOP);
 }
 
