@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   try {
     const pelorine::AlignmentMetrics metrics(argv[1]);
     const pelorine::EstimatedParameters p = pelorine::estimateParameters(metrics.meanIdentity);
-    std::printf("-q %.17g -w %.17g -e %.17g -r %.17g -f %.17g -c %.17g\n", p.HGOP, p.HGEP, p.VGOP, p.VGEP,
-                p.bonusFactor, p.coefficient);
+    std::printf("-q %.17g -w %.17g -e %.17g -r %.17g -f %.17g -c %.17g\n", p.penalties.HGOP, p.penalties.HGEP,
+                p.penalties.VGOP, p.penalties.VGEP, p.bonusFactor, p.coefficient);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "estimated-options: %s\n", error.what());
     return 1;

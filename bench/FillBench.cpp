@@ -192,7 +192,7 @@ void PairScoreTableBuild(benchmark::State& state) {
   const Inputs in = makeInputs(static_cast<int>(state.range(0)));
   PairScoreTable table;
   for (auto _ : state) {
-    table.build(in.mainProfile, in.S);
+    table.build(in.mainProfile, in.S, omp_get_max_threads());
     benchmark::DoNotOptimize(table.pair(0));
   }
 }

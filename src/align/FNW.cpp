@@ -9,16 +9,13 @@
 
 namespace pelorine {
 
-FNW::FNW(double HGOP_, double HGEP_, double VGOP_, double VGEP_, double TGOP_, double TGEP_,
-         WeightMatrix motifMatrix_, WeightMatrix aligningMatrix_)
-    : HGOP(HGOP_),
-      HGEP(HGEP_),
-      VGOP(VGOP_),
-      VGEP(VGEP_),
-      TGOP(TGOP_),
-      TGEP(TGEP_),
-      motifMatrix(std::move(motifMatrix_)),
-      aligningMatrix(std::move(aligningMatrix_)) {}
+FNW::FNW(const GapPenalties& penalties_, std::shared_ptr<const ResidueMatrices> matrices)
+    : penalties(penalties_), matrices_(std::move(matrices)) {}
+
+FNW::FNW(double HGOP, double HGEP, double VGOP, double VGEP, double TGOP, double TGEP, WeightMatrix motifMatrix,
+         WeightMatrix aligningMatrix)
+    : FNW(GapPenalties{HGOP, HGEP, VGOP, VGEP, TGOP, TGEP},
+          std::make_shared<const ResidueMatrices>(ResidueMatrices{std::move(motifMatrix), std::move(aligningMatrix)})) {}
 
 namespace {
 
@@ -42,11 +39,10 @@ bool isShaped(const DirectionTable& table, std::size_t rows, std::size_t entries
 // Every code must name a row, and a column within every row: the pair score reads
 // S[code of one profile][code of the other].
 bool codesAreIndices(const Profile& profile, const WeightMatrix& S) {
-  std::size_t usable = S.size();
-  for (const auto& row : S) usable = std::min(usable, row.size());
+  const std::size_t scorable = scorableCodes(S);
   for (const Column& column : profile.columns) {
     for (const auto& [code, site] : column.sites) {
-      if (code < 0 || static_cast<std::size_t>(code) >= usable) return false;
+      if (!isScorable(code, scorable)) return false;
     }
   }
   return true;
@@ -87,6 +83,8 @@ double pairScore(const Column& p, const Column& q, const WeightMatrix& S) {
 double FNW::fillScoreMatrices(const Profile& P, const Profile& Q, ScoreTable& M, ScoreTable& V, ScoreTable& H,
                               DirectionTable& DM, DirectionTable& DV, DirectionTable& DH,
                               const WeightMatrix& S) const {
+  const double HGOP = penalties.HGOP, HGEP = penalties.HGEP, VGOP = penalties.VGOP, VGEP = penalties.VGEP;
+  const double TGOP = penalties.TGOP, TGEP = penalties.TGEP;
   const std::size_t n = P.columns.size();
   const std::size_t m = Q.columns.size();
   assert(n > 0 && m > 0);

@@ -1,19 +1,20 @@
 // One aligner: the gap penalties of one input sequence and the run's two residue
-// weight matrices, with the three-state fill that scores every way of aligning the
-// columns of the main profile (rows i) with those of a second profile (columns j).
+// weight matrices, which every aligner of the run shares, with the three-state fill
+// that scores every way of aligning the columns of the main profile (rows i) with
+// those of a second profile (columns j).
 // This six-table fill is the readable reference every faster fill is checked against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "align/Scoring.hpp"
 #include "profile/Profile.hpp"
 
 namespace pelorine {
 
-// Indexed [row code][column code].
-using WeightMatrix = std::vector<std::vector<double>>;
 using ScoreTable = std::vector<std::vector<double>>;
 using DirectionTable = std::vector<std::vector<std::uint64_t>>;
 
@@ -46,6 +47,9 @@ constexpr std::uint64_t kFillBytesPerCell = 48;
 
 class FNW {
  public:
+  // An aligner of the run: its penalties and the run's matrices.
+  FNW(const GapPenalties& penalties, std::shared_ptr<const ResidueMatrices> matrices);
+  // An aligner with matrices of its own.
   FNW(double HGOP, double HGEP, double VGOP, double VGEP, double TGOP, double TGEP,
       WeightMatrix motifMatrix, WeightMatrix aligningMatrix);
   FNW(const FNW&) = default;
@@ -60,14 +64,15 @@ class FNW {
                            DirectionTable& DM, DirectionTable& DV, DirectionTable& DH,
                            const WeightMatrix& S) const;
 
-  double HGOP;
-  double HGEP;
-  double VGOP;
-  double VGEP;
-  double TGOP;
-  double TGEP;
-  WeightMatrix motifMatrix;
-  WeightMatrix aligningMatrix;
+  const WeightMatrix& motifMatrix() const { return matrices_->motifMatrix; }
+  const WeightMatrix& aligningMatrix() const { return matrices_->aligningMatrix; }
+  // Whether two aligners read one pair of matrices.
+  bool sharesMatricesWith(const FNW& other) const { return matrices_ == other.matrices_; }
+
+  GapPenalties penalties;
+
+ private:
+  std::shared_ptr<const ResidueMatrices> matrices_;
 };
 
 }  // namespace pelorine

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "profile/Profile.hpp"
 
@@ -36,6 +37,15 @@ Column residueColumn(std::int32_t code, int sequence);
 // index i now". Inserted from the back, so that the positions still to come stay
 // valid.
 using PendingColumns = std::map<int, Column>;
+
+// Keeps the column of a residue that a fine-tuning traceback sets against a gap at
+// position i. A traceback meets a run of horizontal steps at one row from the run's
+// last residue to its first, and the residue met last replaces the others: the run's
+// first in sequence order stays, and the next pass places the rest.
+inline void pendResidueAgainstGap(PendingColumns& pending, int position, Column&& column) {
+  pending[position] = std::move(column);
+}
+
 void insertPendingColumns(Profile& P, const PendingColumns& pending);
 
 // The letter of code in alphabet; a code without one ends the run.

@@ -3,10 +3,12 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 #include "app/Help.hpp"
 #include "app/Iteration.hpp"
@@ -15,6 +17,7 @@
 #include "config/NumberLimits.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -28,6 +31,11 @@ constexpr int kVersionWord = 0x101;
 constexpr int kThreadsWord = 0x102;
 constexpr int kUnknownWord = 0x103;
 constexpr int kPolishWord = 0x104;
+// A word that is neither an option nor an option's argument.
+constexpr int kOperand = 0x105;
+
+// The long options, for the hint at a misspelt one.
+const char* const kLongOptionNames[] = {"help", "version", "threads", "polish"};
 
 const char* const kBlanks = " \t\n\v\f\r";
 
@@ -98,11 +106,72 @@ std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments
     }
     const int letter = getopt(static_cast<int>(words.size()), argv.data(), optionString.c_str());
     if (letter == -1) break;
-    if (letter == 1) continue;
+    if (letter == 1) {
+      // Not the empty word put in above.
+      if (optarg != argv[1]) scanned.push_back({kOperand, optarg});
+      continue;
+    }
     scanned.push_back({letter, optarg != nullptr && letter != kUnknownOption ? optarg : ""});
+  }
+  // The words after "--".
+  for (std::size_t at = static_cast<std::size_t>(optind); optind > 0 && at < words.size(); ++at) {
+    scanned.push_back({kOperand, words[at]});
   }
   optind = 0;
   return scanned;
+}
+
+// The number of single-character edits (insertions, deletions, substitutions and
+// swaps of neighbours) that turn a into b.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t substitution = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, substitution});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The long option that name (without its dashes and any "=value") is most likely a
+// slip for: at most one edit away from a name of four letters, two from a longer
+// one, the nearest winning and the first listed on a tie. Empty when none is that close.
+std::string nearestLongOption(const std::string& name) {
+  std::string nearest;
+  std::size_t best = 0;
+  for (const char* known : kLongOptionNames) {
+    const std::string option = known;
+    const std::size_t limit = option.size() <= 4 ? 1 : 2;
+    const std::size_t distance = editDistance(name, option);
+    if (distance <= limit && (nearest.empty() || distance < best)) {
+      nearest = option;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+// "--thread" and "--thread=4" are both the name "thread".
+std::string longOptionName(const std::string& word) {
+  const std::size_t equals = word.find('=');
+  return word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+}
+
+std::string unknownLongOptionMessage(const std::string& word) {
+  const std::string name = longOptionName(word);
+  const std::string nearest = nearestLongOption(name);
+  // An exact name in a form it does not take (--help=all) is refused as it stands.
+  if (!nearest.empty() && nearest != name) {
+    return "Error: unknown option " + citedText(word) + "; did you mean --" + nearest + "?\n";
+  }
+  return "Error: unknown option " + citedText(word) +
+         "; Pelorin's options are single letters (Pelorin -h lists them)\n";
 }
 
 std::string optionName(int letter) { return std::string("option -") + static_cast<char>(letter); }
@@ -130,9 +199,21 @@ double toNumber(int letter, const std::string& text) {
   return value;
 }
 
+// Text without a number at all is no iteration limit: read as 0 it would end the run
+// at once without a run and with status 0, as if it had done what was asked.
+// "-threads 4" reaches here as -t with the text "hreads".
 int toIterationLimit(const std::string& text) {
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str()) {
+    std::string message = "Error: option -t needs a number of iterations; \"" + citedText(text) + "\" is not one.";
+    const std::string nearest = nearestLongOption(longOptionName("--t" + text));
+    if (!nearest.empty()) {
+      message += " With one dash, -" + citedText("t" + text) + " reads as -t " + citedText(text) + ": did you mean --" +
+                 nearest + "?";
+    }
+    throw FatalError(message + "\n", Stream::Err);
+  }
   warnUnlessWholeNumber('t', text, static_cast<std::size_t>(end - text.c_str()));
   // Wraps as a 32-bit value like the C library's long-to-int conversion does.
   return static_cast<std::int32_t>(value);
@@ -177,10 +258,10 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
       case 'p': options.parametersFile = value; options.hasParametersFile = true; break;
       case 'm': options.motifMatrixFile = value; options.hasMotifMatrixFile = true; break;
       case 'l': options.aligningMatrixFile = value; options.hasAligningMatrixFile = true; break;
-      case 'q': options.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
-      case 'w': options.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
-      case 'e': options.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
-      case 'r': options.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
+      case 'q': options.penalties.HGOP = toNumber(letter, value); options.hasHGOP = true; break;
+      case 'w': options.penalties.HGEP = toNumber(letter, value); options.hasHGEP = true; break;
+      case 'e': options.penalties.VGOP = toNumber(letter, value); options.hasVGOP = true; break;
+      case 'r': options.penalties.VGEP = toNumber(letter, value); options.hasVGEP = true; break;
       case 'f': options.bonusFactor = toNumber(letter, value); options.hasBonusFactor = true; break;
       case 'c': options.coefficient = toNumber(letter, value); options.hasCoefficient = true; break;
       case 't': options.iterationLimit = toIterationLimit(value); break;
@@ -196,10 +277,8 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
         std::cout << "Pelorin " << kProgramVersion << "\n" << std::flush;
         options.answered = true;
         return options;
-      case kUnknownWord:
-        throw FatalError("Error: unknown option " + citedText(value) +
-                             "; Pelorin's options are single letters (Pelorin -h lists them)\n",
-                         Stream::Err);
+      case kUnknownWord: throw FatalError(unknownLongOptionMessage(value), Stream::Err);
+      case kOperand: options.operands.push_back(value); break;
       case 'h':
       default: {
         const AlignmentOnStandardOutput helpOnStandardError(alignmentOnStandardOutput);
@@ -235,30 +314,107 @@ std::string defaultOutputName(const std::string& inputFile) {
   return inputFile.substr(0, separator) + "/Pelorine.fasta";
 }
 
-namespace {
-
-void runChosenMode(CommandLineOptions& options, RunContext& context) {
+std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options) {
   switch (chooseRunMode(options)) {
-    case RunMode::ParametersFile: {
+    case RunMode::ParametersFile:
       fillMatrixFileNames(options);
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.parametersFile,
-                                        options.motifMatrixFile, options.aligningMatrixFile,
-                                        options.startingAlignmentFile, options.verbose);
-      run(configuration, context, nullptr, nullptr, options.polish);
-      break;
-    }
-    case RunMode::Explicit: {
-      PelorineInitializer configuration(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                                        options.verbose, options.HGOP, options.HGEP, options.VGOP, options.VGEP,
-                                        options.bonusFactor, options.coefficient);
-      run(configuration, context, nullptr, nullptr, options.polish);
-      break;
-    }
+      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.parametersFile,
+                                                   options.motifMatrixFile, options.aligningMatrixFile,
+                                                   options.startingAlignmentFile, options.verbose);
+    case RunMode::Explicit:
+      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile,
+                                                   options.startingAlignmentFile, options.verbose,
+                                                   options.penalties.HGOP, options.penalties.HGEP,
+                                                   options.penalties.VGOP, options.penalties.VGEP,
+                                                   options.bonusFactor, options.coefficient);
     case RunMode::Estimation:
-      iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
-                        options.verbose, context, true, options.polish);
       break;
   }
+  return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.startingAlignmentFile,
+                                               options.verbose);
+}
+
+namespace {
+
+const char* modeName(RunMode mode) {
+  switch (mode) {
+    case RunMode::ParametersFile: return "the parameters-file mode";
+    case RunMode::Explicit: return "the explicit mode";
+    case RunMode::Estimation: break;
+  }
+  return "the estimation mode";
+}
+
+// "-a", "-a and -b", "-a, -b and -c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
+    text += items[k];
+  }
+  return text;
+}
+
+// Standard input can be read as one file only; the files of the parameters-file
+// mode count only in that mode, where they are read.
+void refuseStandardInputTwice(const CommandLineOptions& options, RunMode mode) {
+  std::vector<std::string> naming;
+  if (options.inputFile == kStandardInputName) naming.push_back("-i");
+  if (options.startingAlignmentFile == kStandardInputName) naming.push_back("-a");
+  if (mode == RunMode::ParametersFile) {
+    if (options.parametersFile == kStandardInputName) naming.push_back("-p");
+    if (options.motifMatrixFile == kStandardInputName) naming.push_back("-m");
+    if (options.aligningMatrixFile == kStandardInputName) naming.push_back("-l");
+  }
+  if (naming.size() < 2) return;
+  throw FatalError("Error: " + listed(naming) + (naming.size() == 2 ? " both" : " all") +
+                       " name standard input (-), which can carry only one input file.\n",
+                   Stream::Err);
+}
+
+// Options the chosen mode does not use are no error (the mode rules say so), but
+// they are most likely a slip: the user hears which ones and what runs instead.
+void warnAboutUnusedModeOptions(const CommandLineOptions& options, RunMode mode) {
+  const std::vector<std::pair<const char*, bool>> numbers = {
+      {"-q", options.hasHGOP}, {"-w", options.hasHGEP},        {"-e", options.hasVGOP},
+      {"-r", options.hasVGEP}, {"-f", options.hasBonusFactor}, {"-c", options.hasCoefficient}};
+  std::vector<std::string> given;
+  std::vector<std::string> missing;
+  for (const auto& [name, present] : numbers) (present ? given : missing).push_back(name);
+  // In the parameters-file mode the six numbers are not used even all together.
+  if (mode == RunMode::Estimation && !given.empty()) {
+    std::cerr << "Warning: " << listed(given) << (given.size() == 1 ? " is" : " are") << " given without "
+              << listed(missing)
+              << "; the explicit mode needs all six of -q -w -e -r -f -c, so the estimation mode runs and "
+              << (given.size() == 1 ? "that value is" : "those values are") << " not used.\n";
+  }
+  if (options.hasParametersFile && mode != RunMode::ParametersFile) {
+    std::cerr << "Warning: -p is not used without -m or -l (the substitution matrix files); " << modeName(mode)
+              << " runs.\n";
+  }
+  if (!options.hasParametersFile && (options.hasMotifMatrixFile || options.hasAligningMatrixFile)) {
+    const bool both = options.hasMotifMatrixFile && options.hasAligningMatrixFile;
+    const std::string matrices = both ? "-m and -l are" : options.hasMotifMatrixFile ? "-m is" : "-l is";
+    std::cerr << "Warning: " << matrices << " not used without -p (the parameters file); " << modeName(mode)
+              << " runs.\n";
+  }
+}
+
+void warnAboutOperands(const CommandLineOptions& options) {
+  for (const std::string& operand : options.operands) {
+    std::cerr << "Warning: \"" << citedText(operand)
+              << "\" is neither an option nor an option's argument; it is ignored.\n";
+  }
+}
+
+// The first two modes run one configuration; the estimation mode repeats runs.
+void runChosenMode(const CommandLineOptions& options, RunContext& context) {
+  if (chooseRunMode(options) == RunMode::Estimation) {
+    iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
+                      options.verbose, context, true, options.polish);
+    return;
+  }
+  run(*buildConfiguration(options), context, nullptr, nullptr, options.polish);
 }
 
 }  // namespace
@@ -266,6 +422,8 @@ void runChosenMode(CommandLineOptions& options, RunContext& context) {
 int runPelorine(const std::vector<std::string>& arguments) {
   CommandLineOptions options = parseCommandLine(arguments);
   if (options.answered) return 0;
+  // Before any refusal: a forgotten -i or -a often leaves its file name as one.
+  warnAboutOperands(options);
   // The same setting OMP_NUM_THREADS gives, for the alignment passes' teams.
   if (options.threadCount > 0) omp_set_num_threads(options.threadCount);
 
@@ -283,6 +441,11 @@ int runPelorine(const std::vector<std::string>& arguments) {
                          " itself; Pelorine never writes over its input. Name another output file with -o.\n",
                      Stream::Err);
   }
+
+  const RunMode mode = chooseRunMode(options);
+  refuseStandardInputTwice(options, mode);
+  warnAboutUnusedModeOptions(options, mode);
+  std::cerr << std::flush;
 
   // Once the command line has been found usable, before anything is read.
   startThreadsOrRefuse(options.threadCount > 0);

@@ -2,10 +2,15 @@
 // the entry point that carries a whole invocation to its exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "align/Scoring.hpp"
+
 namespace pelorine {
+
+class PelorineInitializer;
 
 struct CommandLineOptions {
   std::string inputFile;
@@ -14,10 +19,8 @@ struct CommandLineOptions {
   std::string parametersFile;
   std::string motifMatrixFile;
   std::string aligningMatrixFile;
-  double HGOP = -200;
-  double HGEP = -20;
-  double VGOP = -150;
-  double VGEP = -10;
+  // -q -w -e -r; the explicit mode's terminal penalties are always 0.
+  GapPenalties penalties{-200, -20, -150, -10, 0, 0};
   double bonusFactor = 375;
   double coefficient = 0.05;
   int iterationLimit = 5;
@@ -38,6 +41,8 @@ struct CommandLineOptions {
   bool hasVGEP = false;
   bool hasBonusFactor = false;
   bool hasCoefficient = false;
+  // Words that are neither options nor option arguments, in order; they are ignored.
+  std::vector<std::string> operands;
 };
 
 enum class RunMode { ParametersFile, Explicit, Estimation };
@@ -47,8 +52,10 @@ enum class RunMode { ParametersFile, Explicit, Estimation };
 // that start with "--" are the long options --help, --version, --polish and
 // --threads N (also --threads=N); --help and --version stop the parse. Any other such word,
 // a bad thread count, and a NaN, infinite or too large number option end the run
-// (FatalError). A number option whose text is not a number as a whole keeps what
-// the C library reads of it, with a warning on standard error.
+// (FatalError), as does -t with text that holds no number at all. A number option
+// whose text is not a number as a whole keeps what the C library reads of it, with
+// a warning on standard error. An unknown long option close to a known one is
+// refused with a hint at that one.
 CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments);
 
 RunMode chooseRunMode(const CommandLineOptions& options);
@@ -57,6 +64,10 @@ RunMode chooseRunMode(const CommandLineOptions& options);
 // aligning-matrix name takes the motif-matrix name, then an empty motif-matrix name
 // takes the aligning-matrix name.
 void fillMatrixFileNames(CommandLineOptions& options);
+
+// The configuration the options' run mode builds (fillMatrixFileNames applied in the
+// parameters-file mode); in the estimation mode, that of the first iteration.
+std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options);
 
 // The directory of the input file (last '/' or '\') joined with "/Pelorine.fasta".
 std::string defaultOutputName(const std::string& inputFile);

@@ -43,6 +43,13 @@ struct WriteOutcome {
 // implementation is the platform's own (OutputFilePosix.cpp, OutputFileWindows.cpp).
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& text);
 
+// True for an output name ending in ".gz": whatever reads such a name expects gzip data.
+bool namesGzipFile(const std::string& path);
+
+// text as one gzip member. The header carries no time and no system, so the same
+// text gives the same bytes on every run and platform.
+std::string gzipCompressed(const std::string& text);
+
 // The message for a failed write of path: "Unable to open file: X for writing."
 // (no line end) when it did not open, "Error: cannot write X: reason" and a line
 // end when it failed after that.

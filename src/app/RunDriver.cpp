@@ -20,6 +20,7 @@
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -45,18 +46,31 @@ bool saveText(const std::string& outputFile, const std::string& text, const RunC
     std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
     return false;
   }
-  const WriteOutcome outcome = writeFileAtomically(outputFile, text);
+  const WriteOutcome outcome = writeFileAtomically(outputFile, namesGzipFile(outputFile) ? gzipCompressed(text) : text);
   if (outcome) return true;
   std::cout.flush();
   std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
   return false;
 }
 
+// T and U are one base to the run, so a starting alignment in the other one holds
+// the same sequences.
+bool sameBase(char a, char b) { return a == b || ((a == 'T' || a == 'U') && (b == 'T' || b == 'U')); }
+
 std::string recordsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
-// "is named X" or, for the sequences file's side, "is X".
-std::string namedAs(const std::string& name, const char* verb) {
-  return name.empty() ? std::string("has no name") : verb + citedText(name);
+// "is named X" or, for the sequences file's side, "is X". Cut to its citing length,
+// a long name could read the same as the other one; it is then cited from a little
+// before the first character where the two differ.
+std::string namedAs(const std::string& name, const std::string& other, const char* verb) {
+  if (name.empty()) return "has no name";
+  if (citedText(name) != citedText(other)) return verb + citedText(name);
+  constexpr std::size_t kContext = 10;
+  const auto differ = std::mismatch(name.begin(), name.end(), other.begin(), other.end());
+  const std::size_t at = static_cast<std::size_t>(differ.first - name.begin());
+  const std::size_t from = at > kContext ? at - kContext : 0;
+  return verb + std::string(from > 0 ? "..." : "") + citedText(name.substr(from)) + " (from character " +
+         std::to_string(from + 1) + " on)";
 }
 
 // How the starting alignment first fails to hold the input sequences, record by
@@ -68,15 +82,15 @@ std::string firstMismatch(const std::vector<FSequence>& alignment, const std::ve
     const FSequence& a = alignment[k];
     const FSequence& s = sequences[k];
     if (a.name != s.name) {
-      return record + " " + namedAs(a.name, "is named ") + ", the sequences file's " + record + " " +
-             namedAs(s.name, "is ");
+      return record + " " + namedAs(a.name, s.name, "is named ") + ", the sequences file's " + record + " " +
+             namedAs(s.name, a.name, "is ");
     }
     // A length that differs says more than the first residue that does.
     if (a.residues.size() != s.residues.size()) {
       return record + " (" + citedText(a.name) + ") has " + std::to_string(a.residues.size()) +
              " residues, the sequences file's " + record + " has " + std::to_string(s.residues.size());
     }
-    const auto differ = std::mismatch(a.residues.begin(), a.residues.end(), s.residues.begin());
+    const auto differ = std::mismatch(a.residues.begin(), a.residues.end(), s.residues.begin(), sameBase);
     if (differ.first != a.residues.end()) {
       const std::size_t at = static_cast<std::size_t>(differ.first - a.residues.begin());
       return record + " (" + citedText(a.name) + ") has " + citedCharacter(*differ.first) + " as residue " +
@@ -164,8 +178,11 @@ bool outputOverwritesInput(const std::string& inputFile, const std::string& outp
   namespace fs = std::filesystem;
   std::error_code error;
   // A terminal or a pipe named as both is read once and written as a stream,
-  // which destroys nothing; a missing output is no file yet.
-  if (outputFile == kStandardOutputName || !fs::is_regular_file(inputFile, error)) return false;
+  // which destroys nothing; a missing output is no file yet, and "-" as the
+  // input is standard input, whatever file of that name there may be.
+  if (outputFile == kStandardOutputName || inputFile == kStandardInputName || !fs::is_regular_file(inputFile, error)) {
+    return false;
+  }
   return fs::equivalent(inputFile, outputFile, error) && !error;
 }
 
@@ -246,7 +263,10 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   int stepNumber = 1;
   // The driver builds the one-sequence profiles, and only where the fast engine
   // cannot work from the residue codes themselves.
-  alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
+  std::vector<std::string> alignedTexts =
+      alignSequencesByResidueCodes(configuration.alignmentTask(), mainProfile, stepNumber);
+  for (std::size_t i = 0; i < alignedTexts.size(); ++i)
+    configuration.sequences[i].alignedText = std::move(alignedTexts[i]);
   restoreResidueLetters(configuration.sequences);
   removeGapColumns(configuration.sequences);
   if (polish) {

@@ -44,8 +44,9 @@ void restoreResidueLetters(std::vector<FSequence>& sequences);
 // Deletes every column that is '-' in all aligned texts (they share one length).
 void removeGapColumns(std::vector<FSequence>& sequences);
 
-// Writes the alignment text to outputFile ("-": the context's alignment output). A
-// failure is reported on standard error and ends the run with status 1.
+// Writes the alignment text to outputFile ("-": the context's alignment output),
+// gzip-compressed when the name ends in ".gz". A failure is reported on standard
+// error and ends the run with status 1.
 void saveAlignment(const std::string& outputFile, const std::string& text, const RunContext& context);
 
 // True when outputFile is written into as a stream, not replaced as a file:

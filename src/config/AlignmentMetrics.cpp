@@ -18,6 +18,12 @@
 namespace pelorine {
 namespace {
 
+// T and U are one base, as the run scores them, so a column of both is identical.
+std::string sameBaseForTAndU(std::string row) {
+  std::replace(row.begin(), row.end(), 'U', 'T');
+  return row;
+}
+
 std::int32_t residueCount(const std::string& row) {
   return static_cast<std::int32_t>(row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), kGap)));
 }
@@ -26,14 +32,22 @@ std::string recordLabel(std::size_t index, const std::string& name) {
   return "record " + std::to_string(index + 1) + " (" + citedText(name) + ")";
 }
 
-// Which record leaves the measure without a value: a lone record has no pair, and a
-// row without residues divides by its residue count (an empty first row also by its
-// length).
+// Which record leaves the measure without a value, and why: a lone record has no
+// pair, and a row without residues divides by its residue count (an empty first row
+// also by its length). One such record is enough, however many others have residues,
+// so the words say that it alone stops the estimate and what the user can do.
 std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::vector<std::string>& names) {
-  if (rows.size() == 1) return recordLabel(0, names[0]) + " is its only record";
+  if (rows.size() == 1) {
+    return recordLabel(0, names[0]) +
+           " is its only record; estimation needs at least two aligned sequences, each with residues";
+  }
+  const char* const consequence =
+      ", so its identity with the other records cannot be measured, and the penalties are estimated from the mean "
+      "identity over all pairs of records; give that record its residues or remove it from both files (or set the "
+      "penalties with -q -w -e -r -f -c)";
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (rows[k].empty()) return recordLabel(k, names[k]) + " has an empty row";
-    if (residueCount(rows[k]) == 0) return recordLabel(k, names[k]) + " has only gaps";
+    if (rows[k].empty()) return recordLabel(k, names[k]) + " has an empty row" + consequence;
+    if (residueCount(rows[k]) == 0) return recordLabel(k, names[k]) + " has only gaps" + consequence;
   }
   return std::string();
 }
@@ -112,7 +126,7 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
     unmeasurableBecause = known->unmeasurableBecause;
     return;
   }
-  FastaRecordScanner scanner(input.stream(), Trim::NamesAndTexts);
+  FastaRecordScanner scanner(input.stream(), Trim::NamesAndTexts, Gaps::DotsAsDashes);
 
   std::vector<std::string> names;
   std::vector<std::string> rows;
@@ -125,7 +139,7 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
                        Stream::Err);
     }
     names.push_back(std::move(record.name));
-    rows.push_back(std::move(record.text));
+    rows.push_back(sameBaseForTAndU(std::move(record.text)));
   }
 
   // A row shorter than the first is refused as the initial profile refuses it, with

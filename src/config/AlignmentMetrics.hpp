@@ -15,8 +15,9 @@ class AlignmentMetrics {
   virtual ~AlignmentMetrics() = default;
 
   double meanIdentity = 0;
-  // When meanIdentity is not a finite number: the record that makes it so, in words
-  // a message can use ("record 2 (b) has only gaps"); empty otherwise.
+  // When meanIdentity is not a finite number: the record that makes it so and why
+  // that stops the estimate, in words a message can use ("record 2 (b) has only
+  // gaps, so ..."); empty otherwise.
   std::string unmeasurableBecause;
 };
 

@@ -2,7 +2,7 @@
 // (1 + coefficient), over the codes A C G T * (the '*' row and column stay 0).
 #pragma once
 
-#include "align/FNW.hpp"
+#include "align/Scoring.hpp"
 
 namespace pelorine {
 

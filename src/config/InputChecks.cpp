@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "align/Scoring.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/FatalError.hpp"
@@ -18,31 +19,26 @@ std::string place(const std::string& role, const std::string& file, std::size_t 
   return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + citedText(name) + ")";
 }
 
+// A position in text that came before the file's first header line belongs to the
+// first record, but the record's name comes from a header after it, so neither its
+// number nor its name would lead the user there.
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name,
                   std::size_t position) {
+  if (record == 0 && position < textBeforeFirstHeader(file)) {
+    return "Error: " + role + " " + file + ", text before the first header line, position " +
+           std::to_string(position + 1) + ": ";
+  }
   return place(role, file, record, name) + ", position " + std::to_string(position + 1) + ": ";
-}
-
-bool scorable(std::int32_t code, std::size_t matrixSize) {
-  return code >= 0 && static_cast<std::size_t>(code) < matrixSize;
 }
 
 // Why a character cannot be scored, in words a user can act on. The alphabet is a
 // nucleotide one by now, and each of its five codes has a matrix row, so the
-// character is one the alphabet does not hold.
+// character is one the alphabet does not hold; T and U are both held by either.
+// Only the sequences file can hold a gap here: the starting alignment reads both.
 std::string whyUnusable(char c) {
-  if (c == '.') return "'.' is not a residue; only '-' marks a gap, and " + std::string(kNucleotidesOnly);
-  if (c == kGap) {
-    return "'-' is a gap, but the input sequences must be given without gaps; " + std::string(kNucleotidesOnly);
-  }
-  // U is missing only from the DNA alphabet, T only from the RNA one.
-  if (c == 'U') {
-    return "'U' is RNA, but the first record of the input holds no U, so the run reads DNA (T); "
-           "use either T or U throughout.\n";
-  }
-  if (c == 'T') {
-    return "'T' is DNA, but the first record of the input holds a U, so the run reads RNA (U); "
-           "use either T or U throughout.\n";
+  if (c == kGap || c == kDotGap) {
+    return citedCharacter(c) + " is a gap, but the input sequences must be given without gaps; " +
+           std::string(kNucleotidesOnly);
   }
   return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly;
 }
@@ -67,7 +63,7 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
 }
 
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t matrixSize) {
+                          std::size_t scorableCodes) {
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const FSequence& sequence = sequences[k];
     // Its weight would be 0 and its gap penalties infinite.
@@ -78,14 +74,15 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
     }
     for (std::size_t p = 0; p < sequence.residueCodes.size(); ++p) {
       const std::int32_t code = sequence.residueCodes[p];
-      if (scorable(code, matrixSize)) continue;
+      if (isScorable(code, scorableCodes)) continue;
       throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p]),
                        Stream::Err);
     }
   }
 }
 
-void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet, std::size_t matrixSize) {
+void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
+                                  std::size_t scorableCodes) {
   std::vector<FSequence> records;
   std::string ignoredAlphabet;
   readAlignmentFile(file, records, ignoredAlphabet);
@@ -101,7 +98,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
     for (std::size_t p = 0; p < row.size() && p < columns; ++p) {
       if (row[p] == kGap) continue;
       const std::int32_t code = residueCode(alphabet, row[p]);
-      if (scorable(code, matrixSize)) continue;
+      if (isScorable(code, scorableCodes)) continue;
       throw FatalError(place("starting alignment file", file, k, records[k].name, p) + whyUnusable(row[p]),
                        Stream::Err);
     }

@@ -16,14 +16,15 @@ namespace pelorine {
 void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
                              const std::string& alphabet);
 
-// Every sequence has residues, and every residue code has a row in a matrix of
-// matrixSize rows. Expects the alphabet checkNucleotideAlphabet has let through.
+// Every sequence has residues, and every residue code is one of the scorableCodes
+// codes the run's matrix scores (Scoring::scorableCodes). Expects the alphabet
+// checkNucleotideAlphabet has let through.
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t matrixSize);
+                          std::size_t scorableCodes);
 
-// The starting alignment gives at least one column, and every residue it shows has a
-// row in the matrix.
+// The starting alignment gives at least one column, and every residue it shows is
+// one the matrix scores.
 void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
-                                  std::size_t matrixSize);
+                                  std::size_t scorableCodes);
 
 }  // namespace pelorine

@@ -7,14 +7,14 @@ namespace pelorine {
 EstimatedParameters estimateParameters(double meanIdentity) {
   const double m = meanIdentity;
   EstimatedParameters p{};
-  p.TGOP = 0;
-  p.TGEP = 0;
+  p.penalties.TGOP = 0;
+  p.penalties.TGEP = 0;
   p.coefficient = 0.224;
   p.bonusFactor = 0.334 * m + 317.206;
-  p.HGOP = 0.002 * m - 435.566;
-  p.HGEP = 0.026 * m - 217.305;
-  p.VGOP = 0.1 * m - 301.969;
-  p.VGEP = -0.14 * m - 139.698;
+  p.penalties.HGOP = 0.002 * m - 435.566;
+  p.penalties.HGEP = 0.026 * m - 217.305;
+  p.penalties.VGOP = 0.1 * m - 301.969;
+  p.penalties.VGEP = -0.14 * m - 139.698;
   return p;
 }
 

@@ -2,10 +2,13 @@
 // a bonus factor and a coefficient.
 #pragma once
 
+#include "align/Scoring.hpp"
+
 namespace pelorine {
 
 struct EstimatedParameters {
-  double HGOP, HGEP, VGOP, VGEP, TGOP, TGEP, bonusFactor, coefficient;
+  GapPenalties penalties;
+  double bonusFactor, coefficient;
 };
 
 EstimatedParameters estimateParameters(double meanIdentity);

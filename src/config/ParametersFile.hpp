@@ -4,13 +4,9 @@
 
 #include <string>
 
-#include "align/FNW.hpp"
+#include "align/Scoring.hpp"
 
 namespace pelorine {
-
-struct GapPenalties {
-  double HGOP, HGEP, VGOP, VGEP, TGOP, TGEP;
-};
 
 GapPenalties readParametersFile(const std::string& path);
 WeightMatrix readMatrixFile(const std::string& path);

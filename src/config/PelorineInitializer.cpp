@@ -1,6 +1,7 @@
 #include "config/PelorineInitializer.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "config/AlignmentMetrics.hpp"
 #include "config/BuiltInMatrix.hpp"
@@ -20,13 +21,31 @@ void readUsableSequences(PelorineInitializer& configuration) {
   configuration.sequences.clear();
   readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
-  checkSequencesUsable(configuration.inputFile, configuration.sequences, kMatrixSize);
+  const std::size_t scorable = configuration.scoring.scorableCodes();
+  checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable);
   try {
-    checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, kMatrixSize);
+    checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, scorable);
   } catch (const FileNotOpened&) {
     // An alignment that cannot be opened is the run's to report, after its banner:
     // it reads the file again and refuses it with this same line.
   }
+}
+
+// What every constructor starts from: the run's files, the nucleotide alphabet
+// (replaced by the one the sequences reader detects) and the verbose flag.
+void startWith(PelorineInitializer& configuration, const std::string& inputFile, const std::string& outputFile,
+               const std::string& startingAlignmentFile, bool verbose) {
+  configuration.inputFile = inputFile;
+  configuration.outputFile = outputFile;
+  configuration.startingAlignmentFile = startingAlignmentFile;
+  configuration.alphabet = dnaAlphabet;
+  configuration.verbose = verbose;
+}
+
+// Both matrices built in. Built before the sequences are read, so they do not
+// depend on the alphabet.
+Scoring builtInScoring(const GapPenalties& penalties, double bonusFactor, double coefficient) {
+  return Scoring(penalties, builtInMatrix(bonusFactor, coefficient), builtInMatrix(bonusFactor, coefficient));
 }
 
 }  // namespace
@@ -35,23 +54,10 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
                                          const std::string& startingAlignmentFile_, bool verbose_, double HGOP_,
                                          double HGEP_, double VGOP_, double VGEP_, double bonusFactor_,
                                          double coefficient_) {
-  inputFile = inputFile_;
-  outputFile = outputFile_;
-  startingAlignmentFile = startingAlignmentFile_;
-  // Replaced by the alphabet the sequences reader detects.
-  alphabet = dnaAlphabet;
-  HGOP = HGOP_;
-  HGEP = HGEP_;
-  VGOP = VGOP_;
-  VGEP = VGEP_;
-  TGOP = 0;
-  TGEP = 0;
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
-  verbose = verbose_;
-  // Built before the sequences are read, so they do not depend on the alphabet.
-  motifMatrix = builtInMatrix(bonusFactor, coefficient);
-  aligningMatrix = builtInMatrix(bonusFactor, coefficient);
+  scoring = builtInScoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, bonusFactor, coefficient);
   readUsableSequences(*this);
   createAligners();
 }
@@ -60,40 +66,21 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
                                          const std::string& parametersFile_, const std::string& motifMatrixFile_,
                                          const std::string& aligningMatrixFile_,
                                          const std::string& startingAlignmentFile_, bool verbose_) {
-  inputFile = inputFile_;
-  outputFile = outputFile_;
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
   parametersFile = parametersFile_;
   motifMatrixFile = motifMatrixFile_;
   aligningMatrixFile = aligningMatrixFile_;
-  startingAlignmentFile = startingAlignmentFile_;
-  alphabet = dnaAlphabet;
-  verbose = verbose_;
-  // The file replaces all six penalties; the bonus factor and coefficient only
-  // show in the settings dump in this mode.
-  HGOP = -394.022939886315;
-  HGEP = -191.612476671029;
-  VGOP = -276.993627921082;
-  VGEP = -126.071721004077;
-  TGOP = 0;
-  TGEP = 0;
+  // The file gives all six penalties; the bonus factor and coefficient only show
+  // in the settings dump in this mode.
   bonusFactor = 268.738034793977;
   coefficient = 0.2182;
 
   const GapPenalties penalties = readParametersFile(parametersFile);
-  HGOP = penalties.HGOP;
-  HGEP = penalties.HGEP;
-  VGOP = penalties.VGOP;
-  VGEP = penalties.VGEP;
-  TGOP = penalties.TGOP;
-  TGEP = penalties.TGEP;
-
-  motifMatrix = readMatrixFile(motifMatrixFile);
+  WeightMatrix motifMatrix = readMatrixFile(motifMatrixFile);
   // One name for both matrices means one file, read once.
-  if (aligningMatrixFile == motifMatrixFile) {
-    aligningMatrix = motifMatrix;
-  } else {
-    aligningMatrix = readMatrixFile(aligningMatrixFile);
-  }
+  WeightMatrix aligningMatrix =
+      aligningMatrixFile == motifMatrixFile ? motifMatrix : readMatrixFile(aligningMatrixFile);
+  scoring = Scoring(penalties, std::move(motifMatrix), std::move(aligningMatrix));
 
   readUsableSequences(*this);
   createAligners();
@@ -101,11 +88,7 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
                                          const std::string& startingAlignmentFile_, bool verbose_) {
-  inputFile = inputFile_;
-  outputFile = outputFile_;
-  startingAlignmentFile = startingAlignmentFile_;
-  alphabet = dnaAlphabet;
-  verbose = verbose_;
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
 
   if (startingAlignmentFile.empty() || startingAlignmentFile == "None") {
     throw FatalError("No starting alignment is defined and thus Pelorine will now terminate!\n", Stream::Out);
@@ -119,27 +102,21 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
     // NaN or infinite penalties would make every score NaN and the run would ask
     // for insertions forever.
     if (!std::isfinite(m)) {
-      const std::string why = metrics.unmeasurableBecause.empty() ? "its mean pairwise identity is not a number"
-                                                                  : metrics.unmeasurableBecause;
+      const std::string why =
+          metrics.unmeasurableBecause.empty()
+              ? "its mean pairwise identity is not a number; estimation needs at least two aligned sequences, each "
+                "with residues"
+              : metrics.unmeasurableBecause;
       throw FatalError("Error: the parameters cannot be estimated from starting alignment file " +
-                           startingAlignmentFile + ": " + why +
-                           "; estimation needs at least two aligned sequences, each with residues.\n",
+                           startingAlignmentFile + ": " + why + ".\n",
                        Stream::Err);
     }
   }
 
   const EstimatedParameters estimate = estimateParameters(m);
-  TGOP = estimate.TGOP;
-  TGEP = estimate.TGEP;
   coefficient = estimate.coefficient;
   bonusFactor = estimate.bonusFactor;
-  HGOP = estimate.HGOP;
-  HGEP = estimate.HGEP;
-  VGOP = estimate.VGOP;
-  VGEP = estimate.VGEP;
-
-  motifMatrix = builtInMatrix(bonusFactor, coefficient);
-  aligningMatrix = builtInMatrix(bonusFactor, coefficient);
+  scoring = builtInScoring(estimate.penalties, bonusFactor, coefficient);
   readUsableSequences(*this);
   createAligners();
 }
@@ -148,10 +125,12 @@ void PelorineInitializer::createAligners() {
   aligners.reserve(aligners.size() + sequences.size());
   for (const FSequence& sequence : sequences) {
     const double w = 1.0 / sequence.weight;
-    aligners.emplace_back(HGOP * w, HGEP * w, VGOP * w, VGEP * w, TGOP, TGEP, motifMatrix, aligningMatrix);
+    aligners.emplace_back(scoring.penalties.scaledBy(w), scoring.matrices());
   }
 }
 
-AlignmentTask PelorineInitializer::alignmentTask() { return AlignmentTask{sequences, aligners, alphabet, verbose}; }
+AlignmentTask PelorineInitializer::alignmentTask() const {
+  return AlignmentTask{sequences, aligners, alphabet, verbose};
+}
 
 }  // namespace pelorine

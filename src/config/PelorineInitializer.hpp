@@ -1,7 +1,8 @@
-// The run configuration: file names, alphabet, the six gap penalties, the built-in
-// matrix shape values, both residue weight matrices, the sequences and one aligner
-// per sequence (aligner k belongs to sequence k). Never changed after construction
-// except for the sequences' aligned texts, which the run writes.
+// The run configuration: file names, alphabet, the run's scoring (the six gap
+// penalties and both residue weight matrices), the built-in matrix shape values,
+// the sequences and one aligner per sequence (aligner k belongs to sequence k),
+// which all share the scoring's matrices. Never changed after construction except
+// for the sequences' aligned texts, which the run writes.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "align/AlignmentTask.hpp"
 #include "align/FNW.hpp"
+#include "align/Scoring.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {
@@ -32,11 +34,12 @@ class PelorineInitializer {
   PelorineInitializer& operator=(const PelorineInitializer&) = delete;
   virtual ~PelorineInitializer() = default;
 
-  // One FNW per sequence, the four non-terminal penalties scaled by 1.0 / weight.
+  // One FNW per sequence, the four non-terminal penalties scaled by 1.0 / weight,
+  // reading the scoring's matrices.
   void createAligners();
 
   // The pieces of the configuration the parallel driver works on.
-  AlignmentTask alignmentTask();
+  AlignmentTask alignmentTask() const;
 
   std::string inputFile;
   std::string outputFile;
@@ -45,16 +48,10 @@ class PelorineInitializer {
   std::string aligningMatrixFile;
   std::string startingAlignmentFile;
   std::string alphabet;
-  double HGOP = 0;
-  double HGEP = 0;
-  double VGOP = 0;
-  double VGEP = 0;
-  double TGOP = 0;
-  double TGEP = 0;
+  // HGOP .. TGEP, motifMatrix and aligningMatrix.
+  Scoring scoring;
   double bonusFactor = 0;
   double coefficient = 0;
-  WeightMatrix motifMatrix;
-  WeightMatrix aligningMatrix;
   std::vector<FSequence> sequences;
   std::vector<FNW> aligners;
   bool verbose = false;

@@ -58,39 +58,23 @@ InspectRequest splitArguments(const std::vector<std::string>& arguments) {
 
 // The configuration Pelorin would build for these options; in the estimation
 // mode that is the one of the first iteration.
-std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options) {
+std::unique_ptr<PelorineInitializer> inspectedConfiguration(CommandLineOptions options) {
   if (options.inputFile.empty()) throw FatalError("Error: pelorine-inspect: no input file given (-i)\n");
   if (options.startingAlignmentFile.empty()) {
     throw FatalError("Error: pelorine-inspect: no starting alignment file given (-a)\n");
   }
   // Nothing is written, so the default name is only shown, never warned about.
   if (options.outputFile.empty()) options.outputFile = defaultOutputName(options.inputFile);
-  switch (chooseRunMode(options)) {
-    case RunMode::ParametersFile:
-      fillMatrixFileNames(options);
-      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.parametersFile,
-                                                   options.motifMatrixFile, options.aligningMatrixFile,
-                                                   options.startingAlignmentFile, options.verbose);
-    case RunMode::Explicit:
-      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile,
-                                                   options.startingAlignmentFile, options.verbose, options.HGOP,
-                                                   options.HGEP, options.VGOP, options.VGEP, options.bonusFactor,
-                                                   options.coefficient);
-    case RunMode::Estimation:
-      break;
-  }
-  return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                                               options.verbose);
+  return buildConfiguration(options);
 }
 
 // The reference fill expects every code to index the scoring matrix; a code
 // outside it is reported instead of read.
 void checkCodes(const Profile& profile, const WeightMatrix& S, const std::string& what) {
-  std::size_t limit = S.size();
-  for (const std::vector<double>& row : S) limit = std::min(limit, row.size());
+  const std::size_t scorable = scorableCodes(S);
   for (std::size_t i = 0; i < profile.columns.size(); ++i) {
     for (const auto& [code, site] : profile.columns[i].sites) {
-      if (code < 0 || static_cast<std::size_t>(code) >= limit) {
+      if (!isScorable(code, scorable)) {
         throw FatalError("Error: pelorine-inspect: " + what + " column " + std::to_string(i + 1) +
                          " holds residue code " + std::to_string(code) +
                          ", which has no entry in the residue weight matrix\n");
@@ -102,7 +86,7 @@ void checkCodes(const Profile& profile, const WeightMatrix& S, const std::string
 int inspect(const std::vector<std::string>& arguments) {
   InspectRequest request = splitArguments(arguments);
   std::unique_ptr<PelorineInitializer> configuration =
-      buildConfiguration(parseCommandLine(request.pelorinArguments));
+      inspectedConfiguration(parseCommandLine(request.pelorinArguments));
   std::cout << dumpSettings(*configuration);
 
   Profile mainProfile;
@@ -127,8 +111,8 @@ int inspect(const std::vector<std::string>& arguments) {
     throw FatalError("Error: pelorine-inspect: sequence " + std::to_string(k) + " (" + sequence.name + ") of " +
                      configuration->inputFile + " has no residues\n");
   }
-  checkCodes(mainProfile, aligner.motifMatrix, configuration->startingAlignmentFile + ":");
-  checkCodes(sequenceProfile, aligner.motifMatrix, "sequence " + std::to_string(k) + " (" + sequence.name + "):");
+  checkCodes(mainProfile, aligner.motifMatrix(), configuration->startingAlignmentFile + ":");
+  checkCodes(sequenceProfile, aligner.motifMatrix(), "sequence " + std::to_string(k) + " (" + sequence.name + "):");
 
   const std::size_t rows = mainProfile.columns.size() + 1;
   const std::size_t columns = sequenceProfile.columns.size() + 1;
@@ -139,7 +123,7 @@ int inspect(const std::vector<std::string>& arguments) {
   DirectionTable DV = DM;
   DirectionTable DH = DM;
   double endState =
-      aligner.fillScoreMatrices(mainProfile, sequenceProfile, M, V, H, DM, DV, DH, aligner.motifMatrix);
+      aligner.fillScoreMatrices(mainProfile, sequenceProfile, M, V, H, DM, DV, DH, aligner.motifMatrix());
 
   std::cout << "\n\t\tSEQUENCE " << k << ": " << sequence.name << "\n";
   std::cout << dumpParameters(aligner, configuration->alphabet);

@@ -75,17 +75,21 @@ std::string dumpParameters(const FNW& aligner, const std::string& alphabet) {
   std::ostringstream out;
   out << "\n" << "\t\tPARAMETERS\n\t\t==========\n\n";
   out << "Residue Weight Matrix (Motifs):\n";
-  writeMatrixBlock(out, aligner.motifMatrix, alphabet);
+  writeMatrixBlock(out, aligner.motifMatrix(), alphabet);
   out << "\nResidue Weight Matrix (Aligning):\n";
-  writeMatrixBlock(out, aligner.aligningMatrix, alphabet);
+  writeMatrixBlock(out, aligner.aligningMatrix(), alphabet);
   out << "\n";
-  out << "  H. Gap Opening Penalty : " << aligner.HGOP << "\n";
-  out << " H.Gap Extension Penalty : " << aligner.HGEP << "\n";
-  out << " V.Gap Opening   Penalty : " << aligner.VGOP << "\n";
-  out << " V.Gap Extension Penalty : " << aligner.VGEP << "\n";
-  out << "Terminal Gap Op. Penalty : " << aligner.TGOP << "\n";
-  out << "Terminal Gap Ex. Penalty : " << aligner.TGEP << "\n";
+  writePenaltyLines(out, aligner.penalties);
   return out.str();
+}
+
+void writePenaltyLines(std::ostream& out, const GapPenalties& penalties) {
+  out << "  H. Gap Opening Penalty : " << penalties.HGOP << "\n";
+  out << " H.Gap Extension Penalty : " << penalties.HGEP << "\n";
+  out << " V.Gap Opening   Penalty : " << penalties.VGOP << "\n";
+  out << " V.Gap Extension Penalty : " << penalties.VGEP << "\n";
+  out << "Terminal Gap Op. Penalty : " << penalties.TGOP << "\n";
+  out << "Terminal Gap Ex. Penalty : " << penalties.TGEP << "\n";
 }
 
 }  // namespace pelorine

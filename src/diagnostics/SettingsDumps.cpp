@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "diagnostics/MatrixDumps.hpp"
+
 namespace pelorine {
 
 namespace {
@@ -34,12 +36,13 @@ std::string dumpSettings(const PelorineInitializer& configuration) {
   out << "Sub. File for Alignment: " << configuration.aligningMatrixFile << "\n";
   out << "           Base Aligner: " << configuration.startingAlignmentFile << "\n";
   out << "               Alphabet: " << configuration.alphabet << "\n";
-  out << "                   HGOP: " << configuration.HGOP << "\n";
-  out << "                   HGEP: " << configuration.HGEP << "\n";
-  out << "                   VGOP: " << configuration.VGOP << "\n";
-  out << "                   VGEP: " << configuration.VGEP << "\n";
-  out << "                   TGOP: " << configuration.TGOP << "\n";
-  out << "                   TGEP: " << configuration.TGEP << "\n";
+  const GapPenalties& penalties = configuration.scoring.penalties;
+  out << "                   HGOP: " << penalties.HGOP << "\n";
+  out << "                   HGEP: " << penalties.HGEP << "\n";
+  out << "                   VGOP: " << penalties.VGOP << "\n";
+  out << "                   VGEP: " << penalties.VGEP << "\n";
+  out << "                   TGOP: " << penalties.TGOP << "\n";
+  out << "                   TGEP: " << penalties.TGEP << "\n";
   out << "           Bonus Factor: " << configuration.bonusFactor << "\n";
   out << "            Coefficient: " << configuration.coefficient << "\n";
   out << "     Number of Aligners: " << configuration.aligners.size() << "\n";
@@ -54,17 +57,12 @@ std::string dumpParameterSection(const PelorineInitializer& configuration) {
   std::ostringstream out;
   out << "\n" << "\t\tPARAMETERS\n\t\t==========\n\n";
   out << "Residue Weight Matrix (Motifs):\n";
-  writeMatrixBlock(out, configuration.motifMatrix, configuration.alphabet);
+  writeMatrixBlock(out, configuration.scoring.motifMatrix(), configuration.alphabet);
   out << "\nResidue Weight Matrix (Aligning):\n";
-  writeMatrixBlock(out, configuration.aligningMatrix, configuration.alphabet);
+  writeMatrixBlock(out, configuration.scoring.aligningMatrix(), configuration.alphabet);
   out << "\n";
+  writePenaltyLines(out, configuration.scoring.penalties);
   // Here the coefficient comes before the bonus factor, unlike the settings lines.
-  out << "  H. Gap Opening Penalty : " << configuration.HGOP << "\n";
-  out << " H.Gap Extension Penalty : " << configuration.HGEP << "\n";
-  out << " V.Gap Opening   Penalty : " << configuration.VGOP << "\n";
-  out << " V.Gap Extension Penalty : " << configuration.VGEP << "\n";
-  out << "Terminal Gap Op. Penalty : " << configuration.TGOP << "\n";
-  out << "Terminal Gap Ex. Penalty : " << configuration.TGEP << "\n";
   out << "             Coefficient : " << configuration.coefficient << "\n";
   out << "             BonusFactor : " << configuration.bonusFactor << "\n";
   return out.str();

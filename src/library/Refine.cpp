@@ -6,8 +6,10 @@
 #include <locale.h>
 #endif
 
+#include <memory>
 #include <new>
 
+#include "app/CommandLine.hpp"
 #include "app/Help.hpp"
 #include "app/Iteration.hpp"
 #include "app/RunContext.hpp"
@@ -102,28 +104,39 @@ class ClassicNumbersForThisCall {
 #endif
 };
 
-// Pelorin's three modes, chosen by its rule, on the inputs the context provides.
+// Pelorin's three modes, chosen by its rule, on the inputs the context provides:
+// the options as its command line would give them, so that the one mode choice
+// and the one configuration builder serve both.
 std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& context) {
-  std::string unsaved;
-  if (options.parametersFile && (options.motifMatrixFile || options.aligningMatrixFile)) {
-    std::string motif = options.motifMatrixFile.value_or("");
-    std::string aligning = options.aligningMatrixFile.value_or("");
-    if (aligning.empty()) aligning = motif;
-    if (motif.empty()) motif = aligning;
-    PelorineInitializer configuration(kSequencesName, kResultName, *options.parametersFile, motif, aligning, kStartName,
-                                      options.verbose);
-    run(configuration, context, &unsaved, nullptr, options.polish);
-    return configuration.sequences;
-  }
+  CommandLineOptions given;
+  given.inputFile = kSequencesName;
+  given.outputFile = kResultName;
+  given.startingAlignmentFile = kStartName;
+  given.verbose = options.verbose;
+  given.iterationLimit = options.iterations;
+  given.polish = options.polish;
+  given.hasParametersFile = options.parametersFile.has_value();
+  given.parametersFile = options.parametersFile.value_or("");
+  given.hasMotifMatrixFile = options.motifMatrixFile.has_value();
+  given.motifMatrixFile = options.motifMatrixFile.value_or("");
+  given.hasAligningMatrixFile = options.aligningMatrixFile.has_value();
+  given.aligningMatrixFile = options.aligningMatrixFile.value_or("");
   if (options.penalties) {
     const Penalties& p = *options.penalties;
-    PelorineInitializer configuration(kSequencesName, kResultName, kStartName, options.verbose, p.HGOP, p.HGEP, p.VGOP,
-                                      p.VGEP, p.bonusFactor, p.coefficient);
-    run(configuration, context, &unsaved, nullptr, options.polish);
-    return configuration.sequences;
+    given.penalties = GapPenalties{p.HGOP, p.HGEP, p.VGOP, p.VGEP, 0, 0};
+    given.bonusFactor = p.bonusFactor;
+    given.coefficient = p.coefficient;
+    given.hasHGOP = given.hasHGEP = given.hasVGOP = given.hasVGEP = true;
+    given.hasBonusFactor = given.hasCoefficient = true;
   }
-  return iterateRefinement(kSequencesName, kResultName, kStartName, options.iterations, options.verbose, context,
-                           false, options.polish);
+  if (chooseRunMode(given) == RunMode::Estimation) {
+    return iterateRefinement(kSequencesName, kResultName, kStartName, options.iterations, options.verbose, context,
+                             false, options.polish);
+  }
+  std::string unsaved;
+  const std::unique_ptr<PelorineInitializer> configuration = buildConfiguration(given);
+  run(*configuration, context, &unsaved, nullptr, options.polish);
+  return configuration->sequences;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std
   // for the scanner to remove, so the rows match theirs.
   InputText input(alignmentFile, "alignment file");
   if (!input.opened()) throw FileNotOpened(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
-  FastaRecordScanner scanner(input.stream(), Trim::Names);
+  FastaRecordScanner scanner(input.stream(), Trim::Names, Gaps::DotsAsDashes);
 
   std::vector<std::string> rows;
   // Names only serve the messages; rows are known by position.

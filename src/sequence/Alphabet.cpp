@@ -16,7 +16,16 @@ std::int32_t residueCode(const std::string& alphabet, char c) {
   if (nucleotides && nucleotideAmbiguityLetters.find(c) != std::string::npos) {
     return static_cast<std::int32_t>(alphabet.size() - 1);
   }
+  // Merged DNA and RNA sets: the first record has decided the alphabet.
+  if (nucleotides && (c == 'T' || c == 'U')) return static_cast<std::int32_t>(alphabet.find(c == 'T' ? 'U' : 'T'));
   return -1;
+}
+
+std::string withDotsAsGaps(std::string row) {
+  for (char& c : row) {
+    if (c == kDotGap) c = kGap;
+  }
+  return row;
 }
 
 const std::string& detectAlphabet(const std::string& upperText) {

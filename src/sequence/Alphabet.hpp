@@ -19,10 +19,16 @@ extern const std::string proteinOnlyLetters;  // "QEILFPZX"
 extern const std::string nucleotideAmbiguityLetters;  // "RYSWKMBDHVN"
 
 constexpr char kGap = '-';
+// Stockholm and A2M tools write gaps as '.'; the starting alignment reads them as '-'.
+constexpr char kDotGap = '.';
 
 // Exact, case-sensitive position of c in alphabet; -1 when absent. With a nucleotide
-// alphabet an (upper-case) ambiguity letter takes the code of '*'.
+// alphabet an (upper-case) ambiguity letter takes the code of '*', and T and U are
+// one base: whichever of the two the alphabet lacks takes the other's code.
 std::int32_t residueCode(const std::string& alphabet, char c);
+
+// A starting alignment row with every '.' turned into the gap '-'.
+std::string withDotsAsGaps(std::string row);
 
 // The alphabet a text (already upper case) is written in: 'U' anywhere means RNA,
 // then any letter only proteins have means protein, else DNA. The ambiguity letters

@@ -1,6 +1,7 @@
 #include "sequence/FastaReader.hpp"
 
 #include <algorithm>
+#include <sstream>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaRecords.hpp"
@@ -43,7 +44,8 @@ void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence
   // included for the scanner to remove.
   InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file");
   if (!input.opened()) throw FileNotOpened(openFailureMessage(role, path), Stream::Err);
-  FastaRecordScanner scanner(input.stream());
+  FastaRecordScanner scanner(input.stream(), Trim::Nothing,
+                             role == FileRole::Alignment ? Gaps::DotsAsDashes : Gaps::AsWritten);
   FastaRecord record;
   while (scanner.next(record)) {
     // Without a header there is no name to give the text; nothing has been
@@ -62,6 +64,16 @@ void readSequencesFile(const std::string& path, std::vector<FSequence>& sequence
 
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {
   readFastaFile(FileRole::Alignment, path, sequences, alphabet);
+}
+
+std::size_t textBeforeFirstHeader(const std::string& path) {
+  std::string text;
+  if (!peekInputText(path, text)) return 0;
+  std::istringstream in(text);
+  FastaRecordScanner scanner(in);
+  FastaRecord first;
+  scanner.next(first);
+  return scanner.textBeforeFirstHeader();
 }
 
 std::string alignmentOpenFailureMessage(const std::string& path) { return openFailureMessage(FileRole::Alignment, path); }

@@ -18,6 +18,10 @@ void readSequencesFile(const std::string& path, std::vector<FSequence>& sequence
 // '-' as residues; weights stay 1.0.
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
 
+// How many characters of the first record come from lines before its header line
+// (such lines open the first record); 0 when the file holds none or cannot be read.
+std::size_t textBeforeFirstHeader(const std::string& path);
+
 // The alignment reader's refusals of a file that does not open and of one without
 // a header line, shared by every reader of the starting alignment.
 std::string alignmentOpenFailureMessage(const std::string& path);

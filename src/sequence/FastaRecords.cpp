@@ -22,7 +22,7 @@ void trimEnds(std::string& text) {
 
 }  // namespace
 
-FastaRecordScanner::FastaRecordScanner(std::istream& in, Trim trim) : in_(in), trim_(trim) {}
+FastaRecordScanner::FastaRecordScanner(std::istream& in, Trim trim, Gaps gaps) : in_(in), trim_(trim), gaps_(gaps) {}
 
 bool FastaRecordScanner::next(FastaRecord& record) {
   if (done_) return false;
@@ -33,6 +33,7 @@ bool FastaRecordScanner::next(FastaRecord& record) {
       const bool closesRecord = sawHeader_;
       if (closesRecord) deliver(record);
       name_.assign(line_, 1, std::string::npos);
+      if (!sawHeader_) textBeforeFirstHeader_ = text_.size();
       sawHeader_ = true;
       if (closesRecord) return true;
     } else {
@@ -52,6 +53,7 @@ void FastaRecordScanner::deliver(FastaRecord& record) {
   if (trim_ != Trim::Nothing) trimEnds(record.name);
   if (trim_ == Trim::NamesAndTexts) trimEnds(record.text);
   record.text = toUpperAscii(std::move(record.text));
+  if (gaps_ == Gaps::DotsAsDashes) record.text = withDotsAsGaps(std::move(record.text));
 }
 
 }  // namespace pelorine

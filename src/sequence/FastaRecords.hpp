@@ -5,6 +5,7 @@
 // the first header line opens the first record.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 
@@ -20,9 +21,13 @@ struct FastaRecord {
 // The white space (" \t\n\v\f\r") a reader drops from both ends of what it keeps.
 enum class Trim { Nothing, Names, NamesAndTexts };
 
+// How the texts spell gaps: alignments from Stockholm and A2M tools write '.'
+// where others write '-', and the starting alignment reads both as '-'.
+enum class Gaps { AsWritten, DotsAsDashes };
+
 class FastaRecordScanner {
  public:
-  explicit FastaRecordScanner(std::istream& in, Trim trim = Trim::Nothing);
+  explicit FastaRecordScanner(std::istream& in, Trim trim = Trim::Nothing, Gaps gaps = Gaps::AsWritten);
 
   // The next record in file order, or false when none is left. A text gives at least
   // one record: without any header line, its whole text under an empty name.
@@ -30,13 +35,18 @@ class FastaRecordScanner {
   // Whether a header line has been met. Asked once the record is in hand, it tells
   // a text without any header line, whose one record has no name to give.
   bool sawHeader() const { return sawHeader_; }
+  // How many characters of the first record's text come from lines before its
+  // header line; known once the first record is in hand.
+  std::size_t textBeforeFirstHeader() const { return textBeforeFirstHeader_; }
 
  private:
   void deliver(FastaRecord& record);
 
   std::istream& in_;
   Trim trim_;
+  Gaps gaps_;
   bool sawHeader_ = false;
+  std::size_t textBeforeFirstHeader_ = 0;
   bool done_ = false;
   std::string name_;
   std::string text_;

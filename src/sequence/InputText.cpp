@@ -5,6 +5,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -147,6 +151,10 @@ bool inflateGzip(const std::string& data, std::string& text, std::string& reason
   return ok;
 }
 
+// Editors on Windows start UTF-8 text with this mark; it is no part of the text,
+// and left in place it would hide the first header line.
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
 Loaded readOpened(int descriptor) {
   Loaded loaded;
   loaded.outcome = Outcome::Unreadable;
@@ -160,8 +168,26 @@ Loaded readOpened(int descriptor) {
     if (!inflateGzip(bytes, inflated, loaded.reason)) return loaded;
     bytes.swap(inflated);
   }
+  if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) bytes.erase(0, kByteOrderMark.size());
   loaded.outcome = Outcome::Read;
   loaded.text = std::make_shared<const std::string>(std::move(bytes));
+  return loaded;
+}
+
+// Standard input is read once, whatever it is connected to, and shares its
+// reading with the other names of the same pipe (/dev/stdin).
+Loaded loadStandardInput(InputFiles::Kept& kept) {
+  struct stat file {};
+  if (::fstat(0, &file) != 0) return Loaded{};
+  const std::string key = identity(kStandardInputName, file);
+  const auto reading = kept.readings.find(key);
+  if (reading != kept.readings.end()) return reading->second;
+#ifdef _WIN32
+  // Text mode would turn CR LF into LF and stop at a Ctrl-Z, also in gzip data.
+  _setmode(0, O_BINARY);
+#endif
+  const Loaded loaded = readOpened(0);
+  kept.readings[key] = loaded;
   return loaded;
 }
 
@@ -174,6 +200,7 @@ Loaded load(const std::string& path) {
     loaded.text = provided->second;
     return loaded;
   }
+  if (path == kStandardInputName) return loadStandardInput(kept);
   struct stat file {};
   // Linux opens a directory like a file and only its reads fail; it is refused
   // here as unopenable, as Windows refuses it.

@@ -3,8 +3,9 @@
 // named as the starting alignment) is seen as it now stands. A file that can be
 // read only once (a pipe, a FIFO, /dev/stdin, a process substitution) is read the
 // first time and its bytes are kept in the reading thread's InputFiles, so every
-// later reading gets the same bytes. Gzip-compressed data is inflated, whatever
-// the name.
+// later reading gets the same bytes; the name "-" is standard input, read that
+// way too. Gzip-compressed data is inflated, whatever the name, and a UTF-8
+// byte-order mark at the start of the text is dropped.
 #pragma once
 
 #include <istream>
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace pelorine {
+
+// The input file name that means standard input.
+inline const std::string kStandardInputName = "-";
 
 class InputText {
  public:

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iostream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,11 @@ inline WeightMatrix simpleMatrix(double match, double mismatch, std::size_t size
   WeightMatrix matrix(size, std::vector<double>(size, mismatch));
   for (std::size_t c = 0; c < size; ++c) matrix[c][c] = match;
   return matrix;
+}
+
+// Both matrices of a run as S, for aligners that share them as the run's do.
+inline std::shared_ptr<const ResidueMatrices> runMatrices(const WeightMatrix& S) {
+  return std::make_shared<const ResidueMatrices>(ResidueMatrices{S, S});
 }
 
 // Terminal -5/-1, gaps -3/-1, match 10, mismatch -5: small numbers a person can follow.

@@ -24,7 +24,7 @@ struct Fill {
   Fill(const FNW& aligner, const Profile& P, const Profile& Q)
       : tables(P.columns.size() + 1, Q.columns.size() + 1),
         end(aligner.fillScoreMatrices(P, Q, tables.M, tables.V, tables.H, tables.DM, tables.DV, tables.DH,
-                                      aligner.motifMatrix)) {}
+                                      aligner.motifMatrix())) {}
   FillTables tables;
   double end;
 };
@@ -175,6 +175,23 @@ TEST(FNWFill, NaNScoresEndInTheHorizontalState) {
   EXPECT_EQ(fill.end, 3.0);
   EXPECT_EQ(fill.tables.DM[2][2], kHorizontalGap);
   EXPECT_EQ(fill.tables.DH[2][2], kHorizontalGap);
+}
+
+// A fill may score a code only where every row has its column and the code has its
+// row: a short row or a missing row narrows what the matrix scores.
+TEST(Scoring, ScorableCodesAreThoseEveryRowAndColumnHas) {
+  EXPECT_EQ(scorableCodes(simpleMatrix(1, 0)), 5u);
+  WeightMatrix shortRow = simpleMatrix(1, 0);
+  shortRow[2].resize(3);
+  EXPECT_EQ(scorableCodes(shortRow), 3u);
+  EXPECT_EQ(scorableCodes(simpleMatrix(1, 0, 6)), 6u);
+  WeightMatrix fewRows = simpleMatrix(1, 0);
+  fewRows.pop_back();
+  EXPECT_EQ(scorableCodes(fewRows), 4u);
+  EXPECT_EQ(scorableCodes(WeightMatrix{}), 0u);
+  EXPECT_TRUE(isScorable(0, 1));
+  EXPECT_FALSE(isScorable(1, 1));
+  EXPECT_FALSE(isScorable(-1, 5));
 }
 
 }  // namespace

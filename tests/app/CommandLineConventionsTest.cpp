@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"BlanksAround", {"-q", " -20\t"}, ""},
         WarningCase{"CommaForPoint", {"-c", "0,05"}, "Warning: option -c: \"0,05\" is not a number as a whole; only "
                                                      "\"0\" is read.\n"},
-        WarningCase{"NoNumberAtAll", {"-t", "abc"}, "Warning: option -t: \"abc\" is not a number; it counts as 0.\n"},
+        WarningCase{"NoNumberAtAll", {"-q", "abc"}, "Warning: option -q: \"abc\" is not a number; it counts as 0.\n"},
         WarningCase{"Empty", {"-e", ""}, "Warning: option -e: \"\" is not a number; it counts as 0.\n"},
         WarningCase{"IterationsWithFraction", {"-t", "2.9"},
                     "Warning: option -t: \"2.9\" is not a number as a whole; only \"2\" is read.\n"},
@@ -121,8 +121,8 @@ TEST(NumberWarningTest, ValuesAreWhatTheCLibraryReads) {
   const CommandLineOptions options = parse({"-c", "0,05", "-t", "2.9", "-w", " -2e1x", "-e", "abc"});
   EXPECT_EQ(options.coefficient, 0);
   EXPECT_EQ(options.iterationLimit, 2);
-  EXPECT_EQ(options.HGEP, -20);
-  EXPECT_EQ(options.VGOP, 0);
+  EXPECT_EQ(options.penalties.HGEP, -20);
+  EXPECT_EQ(options.penalties.VGOP, 0);
   EXPECT_TRUE(options.hasCoefficient && options.hasVGOP);
 }
 
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "them)\n",
                 1},
         RunCase{"LongOptionWithOneDashTooMany", with(kRun, {"---help"}), "", "",
-                "Error: unknown option ---help; Pelorin's options are single letters (Pelorin -h lists them)\n", 1},
+                "Error: unknown option ---help; did you mean --help?\n", 1},
         RunCase{"HelpWithValue", with(kRun, {"--help=all"}), "", "",
                 "Error: unknown option --help=all; Pelorin's options are single letters (Pelorin -h lists them)\n", 1},
         RunCase{"ThreadsZero", with(kRun, {"--threads", "0"}), "", "", kThreadsNeeded + "\"0\" is not one.\n", 1},
@@ -202,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kThreadsNeeded + "\"4294967297\" is not one.\n", 1},
         RunCase{"ThreadsLast", with(kRun, {"--threads"}), "", "", kThreadsNeeded + "none follows it.\n", 1},
         // Short options keep their meaning, the warning aside.
-        RunCase{"IterationsNotANumber", with(kRun, {"-t", "none"}), "", "",
-                "Warning: option -t: \"none\" is not a number; it counts as 0.\n", 0},
+        RunCase{"IterationsNotANumberAsAWhole", with(kRun, {"-t", "0.5"}), "", "",
+                "Warning: option -t: \"0.5\" is not a number as a whole; only \"0\" is read.\n", 0},
         RunCase{"ThreadsThenNoInput", {"--threads", "2"}, "", "", kNoInput, 1}),
     [](const ::testing::TestParamInfo<RunCase>& param) { return std::string(param.param.title); });
 

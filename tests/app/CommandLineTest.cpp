@@ -48,10 +48,10 @@ TEST(CommandLineTest, FileNamesAndNumbersAreStoredAsGiven) {
   EXPECT_EQ(options.parametersFile, "p.txt");
   EXPECT_EQ(options.motifMatrixFile, "m.mat");
   EXPECT_EQ(options.aligningMatrixFile, "l.mat");
-  EXPECT_EQ(options.HGOP, -1.5);
-  EXPECT_EQ(options.HGEP, -20);  // leading blank skipped, trailing text ignored
-  EXPECT_EQ(options.VGOP, 0);    // not a number
-  EXPECT_EQ(options.VGEP, -4);
+  EXPECT_EQ(options.penalties.HGOP, -1.5);
+  EXPECT_EQ(options.penalties.HGEP, -20);  // leading blank skipped, trailing text ignored
+  EXPECT_EQ(options.penalties.VGOP, 0);    // not a number
+  EXPECT_EQ(options.penalties.VGEP, -4);
   EXPECT_EQ(options.bonusFactor, 12);
   EXPECT_EQ(options.coefficient, 0.5);
   EXPECT_EQ(options.iterationLimit, 7);
@@ -84,7 +84,7 @@ TEST(CommandLineTest, AnIncompleteSetOfNumbersTakesNoPartInTheRun) {
 TEST(CommandLineTest, PresenceCountsEvenForAnEmptyArgument) {
   const CommandLineOptions options = parse({"-q", "", "-p", ""});
   EXPECT_TRUE(options.hasHGOP);
-  EXPECT_EQ(options.HGOP, 0);
+  EXPECT_EQ(options.penalties.HGOP, 0);
   EXPECT_TRUE(options.hasParametersFile);
 }
 
@@ -98,7 +98,7 @@ TEST(CommandLineTest, LaterOccurrenceReplacesEarlierAndWordsDoNotStopParsing) {
 TEST(CommandLineTest, IterationLimitReadsAsBaseTenInteger) {
   EXPECT_EQ(parse({"-t", "010"}).iterationLimit, 10);
   EXPECT_EQ(parse({"-t", "2.9"}).iterationLimit, 2);
-  EXPECT_EQ(parse({"-t", "x"}).iterationLimit, 0);
+  EXPECT_EQ(parse({"-t", "0x"}).iterationLimit, 0);
 }
 
 struct HelpCase {

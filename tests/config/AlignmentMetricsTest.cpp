@@ -115,6 +115,11 @@ struct UnmeasurableCase {
 
 void PrintTo(const UnmeasurableCase& c, std::ostream* out) { *out << c.label; }
 
+const std::string kWhyNoEstimate =
+    ", so its identity with the other records cannot be measured, and the penalties are estimated from the mean "
+    "identity over all pairs of records; give that record its residues or remove it from both files (or set the "
+    "penalties with -q -w -e -r -f -c)";
+
 class AlignmentMetricsUnmeasurableTest : public ::testing::TestWithParam<UnmeasurableCase> {};
 
 // The record that leaves the measure without a value, for the estimation's refusal.
@@ -130,10 +135,10 @@ TEST_P(AlignmentMetricsUnmeasurableTest, NamesTheRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Files, AlignmentMetricsUnmeasurableTest,
     ::testing::Values(UnmeasurableCase{"Measurable", ">a\nAC-T\n>b\nAG-T\n", ""},
-                      UnmeasurableCase{"OneRecord", "> only \nACGT\n", "record 1 (only) is its only record"},
-                      UnmeasurableCase{"EmptyFirstRow", ">a\n  \n>b\nACGT\n", "record 1 (a) has an empty row"},
+                      UnmeasurableCase{"OneRecord", "> only \nACGT\n", "record 1 (only) is its only record; estimation needs at least two aligned sequences, each with residues"},
+                      UnmeasurableCase{"EmptyFirstRow", ">a\n  \n>b\nACGT\n", "record 1 (a) has an empty row" + kWhyNoEstimate},
                       UnmeasurableCase{"LaterRowOfGaps", ">a\nAC-T\n>b\nAG-T\n>c\n----\n",
-                                       "record 3 (c) has only gaps"}),
+                                       "record 3 (c) has only gaps" + kWhyNoEstimate}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"EmptySequence", ">s1\nACGT\n>s2 empty\n>s3\nAC\n", kGood, false,
                   ", record 2 (s2 empty) has no residues; every sequence needs at least one to be aligned.\n"},
         CheckCase{"Dot", ">s1\nACGT\n>s2\nAC.T\n", kGood, false,
-                  ", record 2 (s2), position 3: '.' is not a residue; only '-' marks a gap, and " +
+                  ", record 2 (s2), position 3: '.' is a gap, but the input sequences must be given without gaps; " +
                       std::string(kNucleotidesOnly)},
         CheckCase{"GapInSequences", ">s1\nAC-GT\n", kGood, false,
                   ", record 1 (s1), position 3: '-' is a gap, but the input sequences must be given without gaps; " +
@@ -76,15 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                   ", record 1 (s1), position 6: 'E' is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"ProteinLettersInsideMatrixRange", ">s1\nNDRL\n", kGood, false,
                   ", record 1 (s1), position 4: 'L' is not a nucleotide; " + std::string(kNucleotidesOnly)},
-        CheckCase{"UracilInDnaRun", ">s1\nACGT\n>s2\nACGU\n", kGood, false,
-                  ", record 2 (s2), position 4: 'U' is RNA, but the first record of the input holds no U, so the "
-                  "run reads DNA (T); use either T or U throughout.\n"},
-        CheckCase{"ThymineInRnaRun", ">s1\nACGU\n>s2\nACGT\n", ">s1\nACGU\n>s2\nACGU\n", false,
-                  ", record 2 (s2), position 4: 'T' is DNA, but the first record of the input holds a U, so the "
-                  "run reads RNA (U); use either T or U throughout.\n"},
-        CheckCase{"AlignmentDot", kGood, ">s1\nACGT\n>s2\nA.GT\n", true,
-                  ", record 2 (s2), position 2: '.' is not a residue; only '-' marks a gap, and " +
-                      std::string(kNucleotidesOnly)},
         CheckCase{"AlignmentNonNucleotide", kGood, ">s1\nAC-GT\n>s2\nac-gq\n", true,
                   ", record 2 (s2), position 5: 'Q' is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"AlignmentHeadersOnly", kGood, ">s1\n>s2\n", true,
@@ -93,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         // long name is cut, so the message stays one readable line.
         CheckCase{"NameWithNulAndEscape", ">s1\nACGT\n>s\0\x1b[31m\n"s, kGood, false,
                   ", record 2 (s\\x00\\x1B[31m) has no residues; every sequence needs at least one to be aligned.\n"},
-        CheckCase{"LongNameCut", ">s1\nACGT\n>" + std::string(50, 'n') + "\nAC.T\n", kGood, false,
-                  ", record 2 (" + std::string(40, 'n') + "...), position 3: '.' is not a residue; only '-' marks a "
-                  "gap, and " + std::string(kNucleotidesOnly)},
+        CheckCase{"LongNameCut", ">s1\nACGT\n>" + std::string(50, 'n') + "\nACJT\n", kGood, false,
+                  ", record 2 (" + std::string(40, 'n') + "...), position 3: 'J' is not a nucleotide; " +
+                      std::string(kNucleotidesOnly)},
         CheckCase{"AlignmentNameWithTab", kGood, ">s1\tx\n\n>s2\nACGT\n", true,
                   " gives no alignment columns: its first record (s1\\x09x) has an empty row.\n"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
@@ -126,6 +117,27 @@ TEST(InputChecksTest, AcceptsAmbiguityLettersInEitherCaseAndFile) {
                                      -150, -10, 375, 0.05);
     EXPECT_EQ(config.alphabet, *files.alphabet) << files.sequences;
     EXPECT_FALSE(config.aligners.empty()) << files.sequences;
+  }
+}
+
+// T and U are one base whichever the first record chose, in both files, and '.' is a
+// gap in the starting alignment.
+TEST(InputChecksTest, AcceptsTAndUTogetherAndDotGapsInTheAlignment) {
+  struct Files {
+    const char* sequences;
+    const char* alignment;
+    const std::string* alphabet;
+  };
+  for (const Files& files : {Files{">s1\nACGT\n>s2\nACGU\n", ">s1\nACGU\n>s2\nACGT\n", &dnaAlphabet},
+                             Files{">s1\nACGU\n>s2\nACGT\n", ">s1\nACG.U\n>s2\nAC.GT\n", &rnaAlphabet},
+                             Files{">s1\nACGT\n>s2\nACGT\n", ">s1\nACGT\n>s2\nA.GT\n", &dnaAlphabet}}) {
+    TempDir dir;
+    writeFile(dir.file("in.fa"), files.sequences);
+    writeFile(dir.file("aln.fa"), files.alignment);
+    const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
+                                     -150, -10, 375, 0.05);
+    EXPECT_EQ(config.alphabet, *files.alphabet) << files.sequences;
+    EXPECT_EQ(config.sequences[0].residueCodes, config.sequences[1].residueCodes) << files.sequences;
   }
 }
 

@@ -29,12 +29,12 @@ TEST_P(ParameterEstimationTest, FollowsTheLinearFormulas) {
   const EstimateCase& c = GetParam();
   const EstimatedParameters p = estimateParameters(c.m);
   EXPECT_NEAR(p.bonusFactor, c.bonusFactor, 1e-9);
-  EXPECT_NEAR(p.HGOP, c.HGOP, 1e-9);
-  EXPECT_NEAR(p.HGEP, c.HGEP, 1e-9);
-  EXPECT_NEAR(p.VGOP, c.VGOP, 1e-9);
-  EXPECT_NEAR(p.VGEP, c.VGEP, 1e-9);
-  EXPECT_EQ(p.TGOP, 0);
-  EXPECT_EQ(p.TGEP, 0);
+  EXPECT_NEAR(p.penalties.HGOP, c.HGOP, 1e-9);
+  EXPECT_NEAR(p.penalties.HGEP, c.HGEP, 1e-9);
+  EXPECT_NEAR(p.penalties.VGOP, c.VGOP, 1e-9);
+  EXPECT_NEAR(p.penalties.VGEP, c.VGEP, 1e-9);
+  EXPECT_EQ(p.penalties.TGOP, 0);
+  EXPECT_EQ(p.penalties.TGEP, 0);
   EXPECT_EQ(p.coefficient, 0.224);
 }
 
@@ -50,10 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Identities, ParameterEstimationTest,
 TEST(ParameterEstimationTest, RoundsEachStepOnItsOwn) {
   const EstimatedParameters p = estimateParameters(69.277777777777771);
   EXPECT_EQ(p.bonusFactor, 340.34477777777778);
-  EXPECT_EQ(p.HGOP, -435.4274444444444);
-  EXPECT_EQ(p.HGEP, -215.50377777777777);
-  EXPECT_EQ(p.VGOP, -295.04122222222225);
-  EXPECT_EQ(p.VGEP, -149.3968888888889);
+  EXPECT_EQ(p.penalties.HGOP, -435.4274444444444);
+  EXPECT_EQ(p.penalties.HGEP, -215.50377777777777);
+  EXPECT_EQ(p.penalties.VGOP, -295.04122222222225);
+  EXPECT_EQ(p.penalties.VGEP, -149.3968888888889);
 }
 
 TEST(ParameterEstimationTest, EstimatedMatrixEntries) {
@@ -87,20 +87,20 @@ class EstimatingConfigurationTest : public ::testing::Test {
 TEST_F(EstimatingConfigurationTest, EstimatesFromTheStartingAlignment) {
   const PelorineInitializer config = build(dir.file("aln.fa"));
   EXPECT_NEAR(config.bonusFactor, 340.4004444444, 1e-9);  // 0.334 m + 317.206
-  EXPECT_NEAR(config.HGOP, -435.4271111111, 1e-9);        // 0.002 m - 435.566
-  EXPECT_NEAR(config.HGEP, -215.4994444444, 1e-9);        // 0.026 m - 217.305
-  EXPECT_NEAR(config.VGOP, -295.0245555556, 1e-9);        // 0.1 m - 301.969
-  EXPECT_NEAR(config.VGEP, -149.4202222222, 1e-9);        // -0.14 m - 139.698
-  EXPECT_EQ(config.TGOP, 0);
-  EXPECT_EQ(config.TGEP, 0);
+  EXPECT_NEAR(config.scoring.penalties.HGOP, -435.4271111111, 1e-9);        // 0.002 m - 435.566
+  EXPECT_NEAR(config.scoring.penalties.HGEP, -215.4994444444, 1e-9);        // 0.026 m - 217.305
+  EXPECT_NEAR(config.scoring.penalties.VGOP, -295.0245555556, 1e-9);        // 0.1 m - 301.969
+  EXPECT_NEAR(config.scoring.penalties.VGEP, -149.4202222222, 1e-9);        // -0.14 m - 139.698
+  EXPECT_EQ(config.scoring.penalties.TGOP, 0);
+  EXPECT_EQ(config.scoring.penalties.TGEP, 0);
   EXPECT_EQ(config.coefficient, 0.224);
-  EXPECT_NEAR(config.motifMatrix[0][0], 528.034144, 1e-9);
-  EXPECT_NEAR(config.motifMatrix[0][1], 277.114144, 1e-9);  // (-114 + bonus factor) * 1.224
-  EXPECT_EQ(config.motifMatrix[4][4], 0);
-  EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
+  EXPECT_NEAR(config.scoring.motifMatrix()[0][0], 528.034144, 1e-9);
+  EXPECT_NEAR(config.scoring.motifMatrix()[0][1], 277.114144, 1e-9);  // (-114 + bonus factor) * 1.224
+  EXPECT_EQ(config.scoring.motifMatrix()[4][4], 0);
+  EXPECT_EQ(config.scoring.aligningMatrix(), config.scoring.motifMatrix());
   ASSERT_EQ(config.aligners.size(), 2u);
   // Both sequences have three residues, weight 1: the aligners take the penalties as they are.
-  EXPECT_EQ(config.aligners[1].HGOP, config.HGOP);
+  EXPECT_EQ(config.aligners[1].penalties.HGOP, config.scoring.penalties.HGOP);
 }
 
 TEST_F(EstimatingConfigurationTest, NoStartingAlignmentEndsOnStandardOutput) {
@@ -118,21 +118,26 @@ TEST_F(EstimatingConfigurationTest, MeasuresBeforeReadingSequences) {
 }
 
 TEST_F(EstimatingConfigurationTest, RefusesAnAlignmentThatCannotBeMeasuredNamingTheRecord) {
+  const std::string whyNoEstimate =
+      ", so its identity with the other records cannot be measured, and the penalties are estimated from the mean "
+      "identity over all pairs of records; give that record its residues or remove it from both files (or set the "
+      "penalties with -q -w -e -r -f -c)";
   const struct {
     const char* content;
-    const char* because;
+    std::string because;
   } cases[] = {
-      {">only\nACT\n", "record 1 (only) is its only record"},
-      {">a\n>b\n", "record 1 (a) has an empty row"},
-      {">a\n----\n>b\nACGT\n", "record 1 (a) has only gaps"},
-      {">a\nAC-T\n>b\nA--T\n>c\n----\n", "record 3 (c) has only gaps"},
+      {">only\nACT\n", "record 1 (only) is its only record; estimation needs at least two aligned sequences, each "
+                        "with residues"},
+      {">a\n>b\n", "record 1 (a) has an empty row" + whyNoEstimate},
+      {">a\n----\n>b\nACGT\n", "record 1 (a) has only gaps" + whyNoEstimate},
+      {">a\nAC-T\n>b\nA--T\n>c\n----\n", "record 3 (c) has only gaps" + whyNoEstimate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     writeFile(dir.file("bad.fa"), c.content);
     EXPECT_FATAL(build(dir.file("bad.fa"), "missing.fa"),
                  "Error: the parameters cannot be estimated from starting alignment file " + dir.file("bad.fa") + ": " +
-                     c.because + "; estimation needs at least two aligned sequences, each with residues.\n",
+                     c.because + ".\n",
                  Stream::Err);
   }
 }

@@ -209,30 +209,30 @@ TEST_F(ParametersConfigurationTest, PenaltiesAndMatricesComeFromTheFiles) {
   EXPECT_EQ(config.parametersFile, dir.file("params.txt"));
   EXPECT_EQ(config.motifMatrixFile, dir.file("motif.txt"));
   EXPECT_EQ(config.aligningMatrixFile, dir.file("aligning.txt"));
-  EXPECT_EQ(config.HGOP, -1);
-  EXPECT_EQ(config.HGEP, -2);
-  EXPECT_EQ(config.VGOP, -3);
-  EXPECT_EQ(config.VGEP, -4);
-  EXPECT_EQ(config.TGOP, -5);
-  EXPECT_EQ(config.TGEP, -6);
+  EXPECT_EQ(config.scoring.penalties.HGOP, -1);
+  EXPECT_EQ(config.scoring.penalties.HGEP, -2);
+  EXPECT_EQ(config.scoring.penalties.VGOP, -3);
+  EXPECT_EQ(config.scoring.penalties.VGEP, -4);
+  EXPECT_EQ(config.scoring.penalties.TGOP, -5);
+  EXPECT_EQ(config.scoring.penalties.TGEP, -6);
   EXPECT_EQ(config.bonusFactor, 268.738034793977);
   EXPECT_EQ(config.coefficient, 0.2182);
-  EXPECT_EQ(config.motifMatrix, kNumbered);
+  EXPECT_EQ(config.scoring.motifMatrix(), kNumbered);
   const WeightMatrix aligning = {{9, 8, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
-  EXPECT_EQ(config.aligningMatrix, aligning);
+  EXPECT_EQ(config.scoring.aligningMatrix(), aligning);
   ASSERT_EQ(config.aligners.size(), 2u);
   // s2 has weight 0.5; the terminal penalties from the file are not scaled.
-  EXPECT_EQ(config.aligners[1].HGOP, -2);
-  EXPECT_EQ(config.aligners[1].VGEP, -8);
-  EXPECT_EQ(config.aligners[1].TGOP, -5);
-  EXPECT_EQ(config.aligners[1].TGEP, -6);
-  EXPECT_EQ(config.aligners[1].aligningMatrix, aligning);
+  EXPECT_EQ(config.aligners[1].penalties.HGOP, -2);
+  EXPECT_EQ(config.aligners[1].penalties.VGEP, -8);
+  EXPECT_EQ(config.aligners[1].penalties.TGOP, -5);
+  EXPECT_EQ(config.aligners[1].penalties.TGEP, -6);
+  EXPECT_EQ(config.aligners[1].aligningMatrix(), aligning);
 }
 
 TEST_F(ParametersConfigurationTest, OneNameForBothMatricesGivesEqualMatrices) {
   const PelorineInitializer config = build("params.txt", "motif.txt", "motif.txt");
-  EXPECT_EQ(config.motifMatrix, kNumbered);
-  EXPECT_EQ(config.aligningMatrix, kNumbered);
+  EXPECT_EQ(config.scoring.motifMatrix(), kNumbered);
+  EXPECT_EQ(config.scoring.aligningMatrix(), kNumbered);
 }
 
 // The first file that cannot be opened ends the run, in the order parameters,

@@ -33,14 +33,14 @@ TEST(ExplicitConfigurationTest, FreeTerminalGapsTheBuiltInMatrixAndTheSequencesI
   writeFile(dir.file("aln.fa"), kAlignment);
   const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true, -200, -20,
                                    -150, -10, 375, 0.05);
-  EXPECT_EQ(config.TGOP, 0);
-  EXPECT_EQ(config.TGEP, 0);
-  EXPECT_NEAR(config.motifMatrix[0][0], 489.3, 1e-9);    // A-A: 91
-  EXPECT_NEAR(config.motifMatrix[1][2], 262.5, 1e-9);    // C-G: -125
-  EXPECT_NEAR(config.motifMatrix[3][0], 264.6, 1e-9);    // T-A: -123
-  EXPECT_EQ(config.motifMatrix[4][0], 0);
-  EXPECT_EQ(config.motifMatrix[2][4], 0);
-  EXPECT_EQ(config.aligningMatrix, config.motifMatrix);
+  EXPECT_EQ(config.scoring.penalties.TGOP, 0);
+  EXPECT_EQ(config.scoring.penalties.TGEP, 0);
+  EXPECT_NEAR(config.scoring.motifMatrix()[0][0], 489.3, 1e-9);    // A-A: 91
+  EXPECT_NEAR(config.scoring.motifMatrix()[1][2], 262.5, 1e-9);    // C-G: -125
+  EXPECT_NEAR(config.scoring.motifMatrix()[3][0], 264.6, 1e-9);    // T-A: -123
+  EXPECT_EQ(config.scoring.motifMatrix()[4][0], 0);
+  EXPECT_EQ(config.scoring.motifMatrix()[2][4], 0);
+  EXPECT_EQ(config.scoring.aligningMatrix(), config.scoring.motifMatrix());
   ASSERT_EQ(config.sequences.size(), 3u);
   const char* names[] = {"long", "half", "quarter"};
   const double weights[] = {1, 0.5, 0.25};
@@ -50,7 +50,8 @@ TEST(ExplicitConfigurationTest, FreeTerminalGapsTheBuiltInMatrixAndTheSequencesI
   }
 }
 
-// Penalties scale with 1 / weight; the terminal ones never do.
+// Penalties scale with 1 / weight; the terminal ones never do. Every aligner reads
+// the configuration's one pair of matrices.
 TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
@@ -62,14 +63,14 @@ TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
   for (std::size_t k = 0; k < config.aligners.size(); ++k) {
     SCOPED_TRACE(config.sequences[k].name);
     const FNW& aligner = config.aligners[k];
-    EXPECT_EQ(aligner.HGOP, -200 * factor[k]);
-    EXPECT_EQ(aligner.HGEP, -20 * factor[k]);
-    EXPECT_EQ(aligner.VGOP, -150 * factor[k]);
-    EXPECT_EQ(aligner.VGEP, -10 * factor[k]);
-    EXPECT_EQ(aligner.TGOP, 0);
-    EXPECT_EQ(aligner.TGEP, 0);
-    EXPECT_EQ(aligner.motifMatrix, config.motifMatrix);
-    EXPECT_EQ(aligner.aligningMatrix, config.aligningMatrix);
+    EXPECT_EQ(aligner.penalties.HGOP, -200 * factor[k]);
+    EXPECT_EQ(aligner.penalties.HGEP, -20 * factor[k]);
+    EXPECT_EQ(aligner.penalties.VGOP, -150 * factor[k]);
+    EXPECT_EQ(aligner.penalties.VGEP, -10 * factor[k]);
+    EXPECT_EQ(aligner.penalties.TGOP, 0);
+    EXPECT_EQ(aligner.penalties.TGEP, 0);
+    EXPECT_EQ(&aligner.motifMatrix(), &config.scoring.motifMatrix());
+    EXPECT_EQ(&aligner.aligningMatrix(), &config.scoring.aligningMatrix());
   }
 }
 
@@ -83,11 +84,11 @@ TEST(ExplicitConfigurationTest, PenaltiesAreMultipliedByTheReciprocalWeight) {
                                    -394.022939886315, -191.612476671029, -276.993627921082, -126.071721004077, 375,
                                    0.05);
   ASSERT_EQ(config.aligners.size(), 2u);
-  EXPECT_EQ(config.aligners[0].HGOP, -1182.0688196589449);
-  EXPECT_EQ(config.aligners[0].HGEP, -574.83743001308699);
-  EXPECT_EQ(config.aligners[0].VGOP, -830.98088376324608);
-  EXPECT_EQ(config.aligners[0].VGEP, -378.21516301223102);
-  EXPECT_EQ(config.aligners[1].HGOP, -394.022939886315);
+  EXPECT_EQ(config.aligners[0].penalties.HGOP, -1182.0688196589449);
+  EXPECT_EQ(config.aligners[0].penalties.HGEP, -574.83743001308699);
+  EXPECT_EQ(config.aligners[0].penalties.VGOP, -830.98088376324608);
+  EXPECT_EQ(config.aligners[0].penalties.VGEP, -378.21516301223102);
+  EXPECT_EQ(config.aligners[1].penalties.HGOP, -394.022939886315);
 }
 
 TEST(ExplicitConfigurationTest, AlphabetComesFromTheInput) {

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: sequences file in.fa, record 1 (s1), position 3: '-' is a gap, but the input sequences "
                     "must be given without gaps; " + std::string(kNucleotidesOnly)},
         RefusalCase{"DotInSequences", kParametersMode, {{"in.fa", ">s1\nACGT\n>s2\nA.GT\n"}}, "",
-                    "Error: sequences file in.fa, record 2 (s2), position 2: '.' is not a residue; only '-' marks a "
-                    "gap, and " + std::string(kNucleotidesOnly)},
+                    "Error: sequences file in.fa, record 2 (s2), position 2: '.' is a gap, but the input sequences "
+                    "must be given without gaps; " + std::string(kNucleotidesOnly)},
         RefusalCase{"ProteinFirstRecord", kEstimation, {{"in.fa", ">s1\nNCGE\n>s2\nAGT\n"}}, "",
                     "Error: sequences file in.fa, record 1 (s1), position 4: 'E' is not a nucleotide; " +
                         std::string(kNucleotidesOnly)},
@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "its only record; estimation needs at least two aligned sequences, each with residues.\n"},
         RefusalCase{"EstimationFromRowOfGaps", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\n----\n"}}, "",
                     "Error: the parameters cannot be estimated from starting alignment file aln.fa: record 2 (s2) has "
-                    "only gaps; estimation needs at least two aligned sequences, each with residues.\n"},
+                    "only gaps, so its identity with the other records cannot be measured, and the penalties are "
+                    "estimated from the mean identity over all pairs of records; give that record its residues or "
+                    "remove it from both files (or set the penalties with -q -w -e -r -f -c).\n"},
         // The same words as the initial profile's refusal in the other modes.
         RefusalCase{"MeasuredRowShorterThanFirst", kEstimation, {{"aln.fa", ">s1\nACGT\n>s2\nAGT\n"}}, "",
                     "Error: alignment file aln.fa: record 2 (s2) is 3 characters long, shorter than the first record "

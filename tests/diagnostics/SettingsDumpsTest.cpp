@@ -89,7 +89,7 @@ TEST_F(SettingsDumps, WithoutSequencesOnlyTheCaptionRemains) {
 
 TEST_F(SettingsDumps, MatrixBlockPadsEveryItemToEight) {
   const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
-  EXPECT_EQ(dumpMatrix(configuration, configuration.motifMatrix), kDefaultMatrixBlock);
+  EXPECT_EQ(dumpMatrix(configuration, configuration.scoring.motifMatrix()), kDefaultMatrixBlock);
   EXPECT_EQ(dumpParameterSection(configuration), kDefaultParameterSection);
   // An empty row keeps its line end but shows no letter.
   EXPECT_EQ(dumpMatrix(configuration, {{1.5, -123456789}, {}}),

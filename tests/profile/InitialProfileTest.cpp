@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, InitialProfileSpellingTest,
     ::testing::Values(SpellingCase{"LowerCase", ">a\nac-t\n>b\na--t\n>c\ngC-t\n"},
                       SpellingCase{"CrLf", ">a\r\nAC-T\r\n>b\r\nA--T\r\n>c\r\nGC-T\r\n"},
+                      SpellingCase{"DotGaps", ">a\nAC.T\n>b\nA..T\n>c\nGC-T\n"},
+                      SpellingCase{"ByteOrderMark", "\xEF\xBB\xBF>a\nAC-T\n>b\nA--T\n>c\nGC-T\n"},
                       SpellingCase{"CrInsideLine", ">a\nAC\r-T\n>b\nA--T\r\r\n>c\nGC-T"},
                       SpellingCase{"SplitLines", ">a\nA\nC-\nT\n>b\nA--T\n>c\nGC\n-T"},
                       SpellingCase{"IgnoredLines", "\n>a\n \nAC-T\n\n>b\nA--T\n \n>c\nGC-T\n\n"},
@@ -66,14 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SpellingCase>& param) { return std::string(param.param.label); });
 
 TEST_F(InitialProfileTest, CharactersOutsideTheAlphabetGetTheUnknownCode) {
-  // '*' is an ordinary residue; X, '.' and the spaces of a two-space line are not.
+  // '*' is an ordinary residue; X and the spaces of a two-space line are not, and
+  // '.' is a gap.
   EXPECT_EQ(profileOf(">a\nX*.A\n  \n>b\nA*-.A-\n"),
-            (Columns{"-1:1{0} 0:1{1}", "4:2{0,1}", "-1:1{0}", "-1:1{1} 0:1{0}", "-1:1{0} 0:1{1}", "-1:1{0}"}));
+            (Columns{"-1:1{0} 0:1{1}", "4:2{0,1}", "", "0:1{0}", "-1:1{0} 0:1{1}", "-1:1{0}"}));
 }
 
 TEST_F(InitialProfileTest, EmptyAlphabetIsDetectedFromTheFirstRecord) {
-  // The first record makes it RNA, so the T of the second has no code.
-  EXPECT_EQ(profileOf(">a\nAU\n>b\nTU\n", ""), (Columns{"-1:1{1} 0:1{0}", "3:2{0,1}"}));
+  // The first record makes it RNA, and the T of the second counts as U.
+  EXPECT_EQ(profileOf(">a\nAU\n>b\nTU\n", ""), (Columns{"0:1{0} 3:1{1}", "3:2{0,1}"}));
   // A single record still decides it: Q makes it protein (A=0, Q=5), while an
   // ambiguity letter leaves it DNA and counts as the wildcard.
   EXPECT_EQ(profileOf(">a\nAQ\n", ""), (Columns{"0:1{0}", "5:1{0}"}));

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 ">s\n" + std::string(500, 'A') + "\n"}));
 
 TEST(AlignmentWriterRoundTripTest, ReadsBackAsWritten) {
-  const std::vector<FSequence> written = {aligned("s1 first sample", "AC-GT."), aligned("", "--ACG-"),
+  const std::vector<FSequence> written = {aligned("s1 first sample", "AC-GTN"), aligned("", "--ACG-"),
                                           aligned("s3", "T-T-T-")};
   test::TempDir dir;
   test::writeFile(dir.file("out.fa"), formatAlignment(written));

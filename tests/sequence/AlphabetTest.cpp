@@ -23,15 +23,15 @@ TEST(AlphabetTest, CodesArePositionsEndingWithStar) {
 }
 
 // Each ambiguity letter is the wildcard of both nucleotide alphabets; the letters
-// no nucleotide code uses, lower case and the other alphabet's base stay without code.
+// no nucleotide code uses and lower case stay without code; T and U are one base.
 TEST(AlphabetTest, AmbiguityLettersTakeTheWildcardCode) {
   for (char letter : std::string("RYSWKMBDHVN")) {
     EXPECT_EQ(residueCode(dnaAlphabet, letter), 4) << letter;
     EXPECT_EQ(residueCode(rnaAlphabet, letter), 4) << letter;
   }
   for (char c : std::string("EFIJLOPQXZn1.")) EXPECT_EQ(residueCode(dnaAlphabet, c), -1) << c;
-  EXPECT_EQ(residueCode(dnaAlphabet, 'U'), -1);
-  EXPECT_EQ(residueCode(rnaAlphabet, 'T'), -1);
+  EXPECT_EQ(residueCode(dnaAlphabet, 'U'), 3);
+  EXPECT_EQ(residueCode(rnaAlphabet, 'T'), 3);
   // The protein alphabet holds its own letters, and nothing else is a wildcard there.
   EXPECT_EQ(residueCode(proteinAlphabet, 'N'), 2);
   EXPECT_EQ(residueCode(proteinAlphabet, 'U'), -1);

@@ -91,8 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"s", "ACGT", ""}, {"t", "A", ""}}},
         ReadCase{"GapStaysInSequencesFile", Reader::Sequences, ">s\nA-C.G\n", &dnaAlphabet,
                  {{"s", "A-C.G", ""}}},
+        // '.' is a gap in an alignment only.
         ReadCase{"GapLeavesAlignmentResidues", Reader::Alignment, ">s\na-c-g\n>t\nA.C-\n>u\n---\n", &dnaAlphabet,
-                 {{"s", "ACG", "A-C-G"}, {"t", "A.C", "A.C-"}, {"u", "", "---"}}},
+                 {{"s", "ACG", "A-C-G"}, {"t", "AC", "A-C-"}, {"u", "", "---"}}},
         ReadCase{"AlphabetFromFirstRecordOnly", Reader::Sequences, ">a\nACGT\n>b\nMKVU\n", &dnaAlphabet,
                  {{"a", "ACGT", ""}, {"b", "MKVU", ""}}},
         ReadCase{"FirstRecordWithEIsProtein", Reader::Alignment, ">a\nAC-GE\n>b\nACGT\n", &proteinAlphabet,

@@ -77,5 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"OnlyLowerCaseAsciiLettersAreRaised", ">MiXed\n\xe9z-\n", true, {{"MiXed", "\xe9Z-"}},
                  {{"MiXed", "\xe9Z-"}}, {{"MiXed", "\xe9Z-"}}}));
 
+// The starting alignment's readers read '.' as a gap; the count of the text before
+// the first header line lets a message place a fault there.
+TEST(FastaRecordScannerTest, DotsAsDashesAndTheTextBeforeTheFirstHeader) {
+  std::istringstream in("x.\n\n>s\nA-c.g\n>t\n..\n");
+  FastaRecordScanner scanner(in, Trim::Nothing, Gaps::DotsAsDashes);
+  FastaRecord record;
+  ASSERT_TRUE(scanner.next(record));
+  EXPECT_EQ(record.text, "X-A-C-G");
+  EXPECT_EQ(scanner.textBeforeFirstHeader(), 2u);
+  ASSERT_TRUE(scanner.next(record));
+  EXPECT_EQ(record.text, "--");
+  std::istringstream plain(">s\nA.C\n");
+  FastaRecordScanner asWritten(plain);
+  ASSERT_TRUE(asWritten.next(record));
+  EXPECT_EQ(record.text, "A.C");
+  EXPECT_EQ(asWritten.textBeforeFirstHeader(), 0u);
+}
+
 }  // namespace
 }  // namespace pelorine

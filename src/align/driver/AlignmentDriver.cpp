@@ -36,12 +36,19 @@ std::size_t totalResidues(const std::vector<FSequence>& sequences) {
 
 int teamFor(const AlignmentTask& task) {
   return static_cast<int>(std::max<std::size_t>(
-      1, std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()), task.sequences.size())));
+      1, std::min<std::size_t>(static_cast<std::size_t>(task.threads), task.sequences.size())));
+}
+
+// The task with its thread count read: the one place the driver asks the runtime.
+AlignmentTask sized(const AlignmentTask& task) {
+  AlignmentTask result = task;
+  if (result.threads <= 0) result.threads = std::max(1, omp_get_max_threads());
+  return result;
 }
 
 // The passes until one needs no insertion, with each sequence's input as given.
-void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
-               const SequenceInputs& sequenceInputs, int& stepNumber);
+std::vector<std::string> runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+                                   const SequenceInputs& sequenceInputs, int& stepNumber);
 
 }  // namespace
 
@@ -53,29 +60,31 @@ AlignmentEngine defaultAlignmentEngine() {
 #endif
 }
 
-void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
-                             const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
-  alignSequencesToProfileWith(defaultAlignmentEngine(), task, mainProfile, sequenceProfiles, stepNumber);
+std::vector<std::string> alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
+                                                 const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
+  return alignSequencesToProfileWith(defaultAlignmentEngine(), task, mainProfile, sequenceProfiles, stepNumber);
 }
 
-void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
-                                 const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
+std::vector<std::string> alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task,
+                                                     Profile& mainProfile,
+                                                     const std::vector<Profile>& sequenceProfiles, int& stepNumber) {
   assert(sequenceProfiles.size() == task.sequences.size());
-  runPasses(engine, task, mainProfile, inputsOfProfiles(sequenceProfiles), stepNumber);
+  return runPasses(engine, sized(task), mainProfile, inputsOfProfiles(sequenceProfiles), stepNumber);
 }
 
-void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
-                                  AlignmentEngine engine) {
+std::vector<std::string> alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile,
+                                                      int& stepNumber, AlignmentEngine engine) {
   std::vector<Profile> built;
   const SequenceInputs inputs = inputsByResidueCodes(task, engine == AlignmentEngine::Fast, built);
-  runPasses(engine, task, mainProfile, inputs, stepNumber);
+  return runPasses(engine, sized(task), mainProfile, inputs, stepNumber);
 }
 
 namespace {
 
-void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
-               const SequenceInputs& sequenceInputs, int& stepNumber) {
+std::vector<std::string> runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+                                   const SequenceInputs& sequenceInputs, int& stepNumber) {
   assert(task.aligners.size() == task.sequences.size());
+  assert(task.threads >= 1);
   assert(sequenceInputs.size() == task.sequences.size());
 
   // A refinement that keeps asking for insertions would run forever. A converging
@@ -96,6 +105,7 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
   FineTuningPass tuning;
   // Appending under the lock then never allocates inside the parallel region.
   pass.insertions.reserve(task.sequences.size());
+  pass.alignedTexts.resize(task.sequences.size());
   while (true) {
     endLine(task.verbose);
     pass.insertions.clear();
@@ -116,14 +126,14 @@ void runPasses(AlignmentEngine engine, const AlignmentTask& task, Profile& mainP
         fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team);
       });
     } else {
-#pragma omp parallel
+#pragma omp parallel num_threads(task.threads)
       alignmentWorker(task, mainProfile, sequenceInputs, passStep, pass);
     }
 
     if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceInputs, pass, fast.get());
     if (pass.insertions.empty()) {
       endLine(task.verbose);
-      return;
+      return std::move(pass.alignedTexts);
     }
 
     ++stepNumber;

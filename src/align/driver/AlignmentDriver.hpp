@@ -3,6 +3,7 @@
 // until a pass needs no insertion.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "align/AlignmentTask.hpp"
@@ -11,13 +12,14 @@
 namespace pelorine {
 
 
-// stepNumber holds the number of the caller's last progress line on entry and the
-// number of the last pass run here on return.
+// Returns the aligned text of every sequence (entry i: sequence i, one character
+// per main-profile column). stepNumber holds the number of the caller's last
+// progress line on entry and the number of the last pass run here on return.
 // Throws FatalError when a worker fails (out of memory for the tables, or an error of
 // the traceback, passed on unchanged), and when the profile grows wider than its
 // starting width plus ten columns for every residue of every sequence: such a
 // refinement would ask for insertions forever.
-void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
+std::vector<std::string> alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
 // The six-table reference fill with its tracebacks, or the fast engine (rolled rows,
@@ -26,7 +28,7 @@ void alignSequencesToProfile(const AlignmentTask& task, Profile& mainProfile,
 // the two to the same results.
 enum class AlignmentEngine { Reference, Fast };
 AlignmentEngine defaultAlignmentEngine();
-void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
+std::vector<std::string> alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& task, Profile& mainProfile,
                                  const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
 // The same run without one-sequence profiles: each sequence stands for the profile
@@ -34,7 +36,7 @@ void alignSequencesToProfileWith(AlignmentEngine engine, const AlignmentTask& ta
 // codes and folds them into the main profile as those profiles' Sites; only a
 // sequence it cannot take gets a profile, for the reference path. This spares the
 // run a map-based Site per residue, most of a large run's memory.
-void alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
+std::vector<std::string> alignSequencesByResidueCodes(const AlignmentTask& task, Profile& mainProfile, int& stepNumber,
                                   AlignmentEngine engine = defaultAlignmentEngine());
 
 }  // namespace pelorine

@@ -47,7 +47,7 @@ bool alignWithReference(const AlignmentTask& task, const Profile& mainProfile,
     Profile scratch;
     const Profile& sequenceProfile = sequenceProfileOf(task, sequenceInputs, i, scratch);
     needsInsertion =
-        alignToProfile(task.aligners[i], mainProfile, sequenceProfile, task.sequences[i].alignedText, task.alphabet);
+        alignToProfile(task.aligners[i], mainProfile, sequenceProfile, pass.alignedTexts[i], task.alphabet);
   } catch (...) {
     pass.recordFailure(std::current_exception(), i, 1, false);
     return false;
@@ -121,7 +121,7 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
       bool needsInsertion = true;
       try {
         needsInsertion = path.needsInsertion();
-        if (!needsInsertion) path.text(engine.codes(i).data(), task.alphabet, task.sequences[i].alignedText);
+        if (!needsInsertion) path.text(engine.codes(i).data(), task.alphabet, pass.alignedTexts[i]);
       } catch (...) {
         pass.recordFailure(std::current_exception(), i, 1, true);
         return;
@@ -157,7 +157,7 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
     }
     for (int k = 0; k < count; ++k) {
       if (k > 0 && (pass.needsInsertion.load() || pass.failed.load())) return;
-      if (!needsInsertion[k]) task.sequences[i + k].alignedText.swap(texts[k]);
+      if (!needsInsertion[k]) pass.alignedTexts[i + k].swap(texts[k]);
       commitAlignment(task, i + k, needsInsertion[k], stepNumber, pass);
     }
     i += count;

@@ -1,7 +1,5 @@
 #include "align/driver/FastEngineState.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <string>
 
@@ -25,7 +23,7 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs
       group_(task.sequences.size(), -1),
       paths_(task.sequences.size()),
       pathVersion_(task.sequences.size(), ~std::uint64_t{0}) {
-  const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+  const std::size_t threads = static_cast<std::size_t>(std::max(1, task.threads));
   physical_ = task.machineMemory != 0 ? task.machineMemory : physicalMemoryBytes();
   // Aims to keep every thread's directions within an eighth of the machine shared
   // out among the threads. It is a target, not a cap: where blocks that small would
@@ -39,28 +37,38 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs
   }
   aligners_.resize(threads);
   texts_.resize(threads);
+  // The run's aligners share one matrix, so they are one group.
+  std::vector<const FNW*> groupAligners;
   for (std::size_t i = 0; i < task.sequences.size(); ++i) {
-    const WeightMatrix& S = task.aligners[i].motifMatrix;
+    const FNW& aligner = task.aligners[i];
     if (sequenceInputs[i].byCodes())
       codes_[i] = task.sequences[i].residueCodes;
     else if (!sequenceCodesOf(*sequenceInputs[i].profile, codes_[i]))
       continue;
-    if (!fastEngineTakes(codes_[i], S, task.alphabet)) continue;
+    if (!fastEngineTakes(codes_[i], aligner.motifMatrix(), task.alphabet)) continue;
     eligible_[i] = true;
     int group = 0;
-    while (group < static_cast<int>(matrices_.size()) && !sameBits(*matrices_[group], S)) ++group;
-    if (group == static_cast<int>(matrices_.size())) matrices_.push_back(&S);
+    while (group < static_cast<int>(groupAligners.size()) && !groupAligners[group]->sharesMatricesWith(aligner))
+      ++group;
+    if (group == static_cast<int>(groupAligners.size())) {
+      groupAligners.push_back(&aligner);
+      matrices_.push_back(&aligner.motifMatrix());
+    }
     group_[i] = group;
   }
   tables_.resize(matrices_.size());
 }
 
 void FastEngineState::buildTables(const Profile& mainProfile) {
-  for (std::size_t g = 0; g < matrices_.size(); ++g) tables_[g].build(mainProfile, *matrices_[g]);
+  for (std::size_t g = 0; g < matrices_.size(); ++g)
+    tables_[g].build(mainProfile, *matrices_[g], static_cast<int>(threads()));
 }
 
 FastAligner& FastEngineState::alignerOf(std::size_t thread) {
-  if (!aligners_[thread]) aligners_[thread] = std::make_unique<FastAligner>(budget_);
+  if (!aligners_[thread]) {
+    aligners_[thread] = std::make_unique<FastAligner>(budget_);
+    aligners_[thread]->setWavefront(static_cast<int>(threads()), FastAligner::kWavefrontMinCells);
+  }
   return *aligners_[thread];
 }
 
@@ -83,17 +91,16 @@ std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::siz
   const int rows = static_cast<int>(mainProfile.columns.size());
   const int longest = static_cast<int>(std::max<std::size_t>(1, longestLength));
   const std::uint64_t textChars = static_cast<std::uint64_t>(rows) + static_cast<std::uint64_t>(longest);
-  // Several sequences take the four-lane kernel, a long lone one the skewed kernel,
-  // in groups shared among the threads when fine-tuning; the AVX2 layouts are
-  // counted, as they take no less than the portable ones.
-  FillKernel kernel = FillKernel::Avx2Lanes;
-  int groups = 1;
-  if (count == 1) kernel = longest < kSkewMinLength ? FillKernel::Scalar : FillKernel::Avx2Skewed;
-  if (kernel == FillKernel::Avx2Skewed && fineTuning)
-    groups = skewGroupsOf(rows, longest, static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false);
-  // Beside the sweep's own buffers, each lane's traceback keeps its text and steps.
-  return SweepLayout::of(rows, longest, kernel, groups, budget_).bytes() +
-         textChars * kLanes * (2 + sizeof(FineTuneStep));
+  // The kernel the sweep will take, with its AVX2 layouts counted, as they take no
+  // less than the portable ones; a lone sweep is shared among the threads only
+  // outside the pass.
+  const SweepSharing sharing{fineTuning ? static_cast<int>(threads()) : 1, FastAligner::kWavefrontMinCells, false};
+  const KernelChoice choice = chooseKernel(FillKernel::Auto, std::min(count, kLanes), rows, longest, true, sharing);
+  // Beside the sweep's own buffers, each lane's traceback keeps its texts and its
+  // path: counted at 14 bytes a step, well above what they take.
+  constexpr std::uint64_t kTracebackBytesPerStep = 14;
+  return SweepLayout::of(rows, longest, choice.kernel, choice.skewGroups, budget_).bytes() +
+         textChars * kLanes * kTracebackBytesPerStep;
 }
 
 std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {

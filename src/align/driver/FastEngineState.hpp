@@ -1,6 +1,6 @@
 // The fast engine's state for one driver call: each sequence's codes, the row
-// constants of the current profile (one table per distinct scoring matrix, in
-// practice one), and one FastAligner per thread whose buffers serve every sequence
+// constants of the current profile (one table per matrix the aligners share: the
+// run's aligners share one), and one FastAligner per thread whose buffers serve every sequence
 // and every pass. A sequence is eligible only where fastEngineTakes it; the others
 // take the reference path.
 #pragma once

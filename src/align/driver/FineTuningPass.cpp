@@ -46,7 +46,7 @@ int nextRoundSize(int folds, int changes, double previousShare, int limit) {
 
 const PairScoreTable& FineTuningPass::tableFor(const Profile& mainProfile, const FastEngineState& fast, int group) {
   if (tableGroup_ != group) {
-    table_.build(mainProfile, fast.matrix(group));
+    table_.build(mainProfile, fast.matrix(group), static_cast<int>(fast.threads()));
     tableGroup_ = group;
   }
   return table_;
@@ -71,10 +71,10 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
       // sweeps side by side are (or faster): a round pays only when it is likely
       // to fold more than that.
       const int length = static_cast<int>(fast->codes(a).size());
-      const int shared = FastAligner::loneSweepFits(tableFor(mainProfile, *fast, fast->group(a)), length)
-                             ? skewGroupsOf(static_cast<int>(mainProfile.columns.size()), length, members,
-                                            FastAligner::kWavefrontMinCells, false)
-                             : 1;
+      const int shared = chooseKernel(FillKernel::Auto, 1, static_cast<int>(mainProfile.columns.size()), length,
+                                      processorHasAvx2(),
+                                      SweepSharing{members, FastAligner::kWavefrontMinCells, false})
+                             .skewGroups;
       if (shared > 1 && wanted < 2 * shared) wanted = 1;
       if (indexUsable && !support_.built() && changes >= kIndexAfterChanges)
         indexUsable = support_.build(mainProfile, n, kIndexMaxBytes);
@@ -138,7 +138,7 @@ bool FineTuningPass::foldAlone(const AlignmentTask& task, Profile& mainProfile, 
     if (!fast.pathHolds(a)) {
       const LaneInput lane{&task.aligners[a], fast.codes(a).data(), static_cast<int>(fast.codes(a).size())};
       TracedPath* paths[1] = {&fast.path(a)};
-      if (shareLoneSweepsForTesting_) fast.alignerOf(0).setWavefront(0, 1, 2, true);
+      if (shareLoneSweepsForTesting_) fast.alignerOf(0).setWavefront(static_cast<int>(fast.threads()), 1, 2, true);
       fast.alignerOf(0).recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
       fast.keepPath(a);
     }

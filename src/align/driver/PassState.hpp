@@ -1,5 +1,6 @@
-// What the threads of one alignment pass share: the insertions asked for, the count
-// of sequences done for the progress line, and the first failure. Nothing in it
+// What the threads of one alignment pass share: the aligned texts, the insertions
+// asked for, the count of sequences done for the progress line, and the first
+// failure. Nothing in it
 // allocates inside the parallel region, so recording a failure cannot throw again.
 #pragma once
 
@@ -8,11 +9,15 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace pelorine {
 
 struct PassState {
+  // Entry i is sequence i's aligned text, written by the one thread that aligns it;
+  // kept across the passes of a run, so the last pass leaves every sequence's.
+  std::vector<std::string> alignedTexts;
   std::mutex insertionsLock;
   std::vector<std::uint32_t> insertions;
   // Read without the lock by the skip test; a test that misses an append made at

@@ -14,7 +14,4 @@ namespace pelorine {
 void checkResidueCodes(const AlignmentTask& task, const Profile& mainProfile,
                        const SequenceInputs& sequenceInputs);
 
-// How many leading codes of S every row and column has: the codes a fill may use.
-std::size_t usableCodes(const WeightMatrix& S);
-
 }  // namespace pelorine

@@ -11,10 +11,9 @@ namespace pelorine {
 bool fastEngineTakes(const std::vector<std::int32_t>& codes, const WeightMatrix& S, const std::string& alphabet) {
   if (codes.empty()) return false;
   if (S.size() > static_cast<std::size_t>(PairScoreTable::kMaxCodes)) return false;
-  const std::size_t usable = usableCodes(S);
+  const std::size_t scorable = scorableCodes(S);
   for (std::int32_t code : codes) {
-    if (code < 0 || static_cast<std::size_t>(code) >= usable || static_cast<std::size_t>(code) >= alphabet.size())
-      return false;
+    if (!isScorable(code, scorable) || static_cast<std::size_t>(code) >= alphabet.size()) return false;
   }
   return true;
 }
@@ -29,7 +28,7 @@ SequenceInputs inputsByResidueCodes(const AlignmentTask& task, bool fastEngine, 
   built.assign(task.sequences.size(), Profile());
   SequenceInputs inputs(task.sequences.size());
   for (std::size_t i = 0; i < task.sequences.size(); ++i) {
-    if (fastEngine && fastEngineTakes(task.sequences[i].residueCodes, task.aligners[i].motifMatrix, task.alphabet))
+    if (fastEngine && fastEngineTakes(task.sequences[i].residueCodes, task.aligners[i].motifMatrix(), task.alphabet))
       continue;
     buildSequenceProfile(built[i], task.sequences[i], static_cast<int>(i));
     inputs[i].profile = &built[i];

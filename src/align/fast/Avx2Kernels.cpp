@@ -43,19 +43,19 @@ struct DirectionWords {
 };
 constexpr DirectionWords kDirectionWords;
 
-inline __m256d lanesOf(const FillPenalties* p, double FillPenalties::*field) {
+inline __m256d lanesOf(const GapPenalties* p, double GapPenalties::*field) {
   return _mm256_set_pd(p[3].*field, p[2].*field, p[1].*field, p[0].*field);
 }
 
 struct LanePenalties {
   __m256d VGOP, VGEP, HGOP, HGEP, TGOP, TGEP;
-  explicit LanePenalties(const FillPenalties* p)
-      : VGOP(lanesOf(p, &FillPenalties::VGOP)),
-        VGEP(lanesOf(p, &FillPenalties::VGEP)),
-        HGOP(lanesOf(p, &FillPenalties::HGOP)),
-        HGEP(lanesOf(p, &FillPenalties::HGEP)),
-        TGOP(lanesOf(p, &FillPenalties::TGOP)),
-        TGEP(lanesOf(p, &FillPenalties::TGEP)) {}
+  explicit LanePenalties(const GapPenalties* p)
+      : VGOP(lanesOf(p, &GapPenalties::VGOP)),
+        VGEP(lanesOf(p, &GapPenalties::VGEP)),
+        HGOP(lanesOf(p, &GapPenalties::HGOP)),
+        HGEP(lanesOf(p, &GapPenalties::HGEP)),
+        TGOP(lanesOf(p, &GapPenalties::TGOP)),
+        TGEP(lanesOf(p, &GapPenalties::TGEP)) {}
 };
 
 // The three scores of one cell, four lanes each.
@@ -282,13 +282,13 @@ void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
   const PairScoreTable& table = *a.table;
   const std::int32_t* const lookup = a.lookup;
   const int width = a.columns;
-  const FillPenalties& penalties = a.penalties[0];
+  const GapPenalties& penalties = a.penalties[0];
   const double* const boundary = a.boundary;
   const int tBegin = a.iBegin, tEnd = a.iEnd;
   const RowView rows = a.rows;
   std::uint8_t* const directions = a.directions;
   const bool finiteScores = a.finiteScores;
-  const FillPenalties same[kLanes] = {penalties, penalties, penalties, penalties};
+  const GapPenalties same[kLanes] = {penalties, penalties, penalties, penalties};
   const LanePenalties p(same);
   const int lastRow = table.rows() - 1;
   const int lanesBefore = kLanes * group.index;  // the lanes of the groups on the left

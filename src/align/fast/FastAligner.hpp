@@ -4,6 +4,7 @@
 // its buffers across sequences and passes.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,27 +26,9 @@ struct LaneInput {
 
 constexpr std::size_t kDefaultDirectionBudget = std::size_t{64} << 20;
 
-// How many groups of four skewed lanes a lone sweep of rows x length cells is
-// shared out in among `threads` threads outside the parallel region: none below
-// minCells, groups at least 640 positions wide and at most eight unless
-// narrowGroups (for tests), and only as many as keep the sequence's last position
-// in the last lane.
-int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups);
-
 // The second profile as plain codes when every column is one Site of weight 1 (as
 // every one-sequence profile is); false otherwise, and the caller uses the reference.
 bool sequenceCodesOf(const Profile& Q, std::vector<std::int32_t>& codes);
-
-// Whether two matrices hold the same bits (NaN entries included), so that sweeps
-// may share one PairScoreTable.
-bool sameBits(const WeightMatrix& a, const WeightMatrix& b);
-
-// One step of a recorded fine-tuning traceback: residue j folded into main column
-// i, or residue j pending as a new column at position i.
-struct FineTuneStep {
-  enum Kind : std::uint8_t { Match, Insertion } kind;
-  int i, j;
-};
 
 struct TracedPath;
 class SupportIndex;
@@ -81,25 +64,6 @@ class FastAligner {
   void alignBatch(const PairScoreTable& table, const LaneInput* lanes, int laneCount, std::string* const* texts,
                   bool* needsInsertion, const std::string& alphabet);
 
-  // fineTuneProfile with the fast fill, for the one-sequence profile of these codes
-  // (each column one Site of weight 1, as sequenceCodesOf reads them). Returns
-  // whether the profile changed.
-  bool fineTune(const FNW& aligner, Profile& P, const std::vector<std::int32_t>& codes, int sequenceIndex);
-
-  // Fine-tunes with up to kLanes consecutive sequences swept at once against the
-  // profile as it stands: the first is folded in; each next one's sweep still holds
-  // when no sequence before it changed the profile (in a converging run most leave
-  // it as it was), and is folded in too; the first sweep made stale ends the batch.
-  // Returns how many sequences (at least one) were folded in, in order. All
-  // aligners of the batch must share one motifMatrix.
-  struct FineTuneInput {
-    const FNW* aligner;
-    const std::vector<std::int32_t>* codes;
-    int sequenceIndex;
-  };
-  // lastChanged, if given: whether the last sequence folded in changed the profile.
-  int fineTuneBatch(Profile& P, const FineTuneInput* inputs, int count, bool* lastChanged = nullptr);
-
   // The whole tracebacks of laneCount sequences against the profile whose row
   // constants are in table, into *paths[k] (replacing what they held), for folding
   // later with foldTracedPath. One sequence alone takes the skewed kernel where it
@@ -112,9 +76,9 @@ class FastAligner {
                               std::string* const* texts, bool* needsInsertion, const std::string& alphabet,
                               TracedPath* const* paths);
 
-  // Whether the skewed kernel takes a lone sequence of this length: it fills one
-  // sequence as fast per cell as four lanes fill four and holds a
-  // quarter of their directions, so a sequence is best swept alone where it can be.
+  // Whether the kernel choice sweeps a sequence of this length alone (skewed over
+  // the lanes) against the profile of these row constants; such a sequence is best
+  // swept alone.
   static bool loneSweepFits(const PairScoreTable& table, int length);
 
   // For tests: fill only, expanding lane k's directions into the reference's three
@@ -139,13 +103,15 @@ class FastAligner {
   void setBlockRowsForTesting(int rows) { blockRowsForTesting_ = rows; }
 
   // A sweep of at least minCells cells (rows x columns), run outside any parallel
-  // region, is filled by up to threads threads in a wavefront over column chunks:
-  // the same cells computed the same way. 0 threads: as many as
-  // OpenMP offers. Tests set small figures to drive the wavefront on small inputs.
+  // region, is filled by up to threads threads in a wavefront over column chunks
+  // (a lone skewed one in groups of lanes): the same cells computed the same way.
+  // The engine gives the run's thread count; tests set small figures to drive the
+  // wavefront on small inputs.
   // narrowChunks lets chunks and skewed groups be narrower than the 128 columns
   // that pay for their hand-over.
   void setWavefront(int threads, std::int64_t minCells, int groupRows = kWavefrontGroupRows,
                     bool narrowChunks = false) {
+    assert(threads >= 1);  // a count, never "the runtime's default"
     wavefrontThreads_ = threads;
     wavefrontMinCells_ = minCells;
     wavefrontGroupRows_ = groupRows;
@@ -156,17 +122,18 @@ class FastAligner {
 
  private:
   struct Sweep;
-  // Lays the sweep out for `kernel` (Auto: as the lanes and the processor allow)
-  // and reserves its buffers; wholeTable keeps every row's directions whatever the
-  // budget or the blocks a test asked for.
-  void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel kernel, bool wholeTable = false);
+  // Lays the sweep out for the kernel chooseKernel gives for `wanted` and reserves
+  // its buffers; wholeTable keeps every row's directions whatever the budget or the
+  // blocks a test asked for.
+  void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel wanted, bool wholeTable = false);
   void layOutSkewed(Sweep& sweep, const LaneInput& lane);
   void fillBlock(const Sweep& sweep, int block);
   void fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
                  std::uint8_t* directions, const ChunkEdge& edge);
   int wavefrontChunks(const Sweep& sweep) const;
   void fillBlockWavefront(const Sweep& sweep, int block, int chunks);
-  int skewGroupsFor(int rows, int length) const;
+  // Who may share this aligner's lone sweeps, as kernel choice takes it.
+  SweepSharing sharing() const;
   void fillBlockSkewed(const Sweep& sweep, int block);
   template <class Walker>
   void sweepAndTrace(Sweep& sweep, Walker* walkers);
@@ -181,13 +148,12 @@ class FastAligner {
   std::size_t directionBudget_;
   FillKernel kernel_;
   int blockRowsForTesting_ = 0;
-  int wavefrontThreads_ = 0;
+  int wavefrontThreads_ = 1;
   std::int64_t wavefrontMinCells_ = kWavefrontMinCells;
   int wavefrontGroupRows_ = kWavefrontGroupRows;
   bool wavefrontNarrowChunks_ = false;
   ReusableBuffer<double> chunkRows_;
   ReusableBuffer<double> edges_;
-  PairScoreTable ownTable_;
   ReusableBuffer<double> rows_;
   ReusableBuffer<double> checkpoints_;
   ReusableBuffer<std::uint8_t> directions_;
@@ -195,7 +161,6 @@ class FastAligner {
   ReusableBuffer<std::int32_t> lookup_;
   ReusableBuffer<double> boundary_;
   std::string reversed_[kLanes];
-  std::vector<FineTuneStep> steps_[kLanes];
 };
 
 }  // namespace pelorine

@@ -50,6 +50,30 @@ FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget)
   return plan;
 }
 
+// A lone sequence fills all four AVX2 lanes by chunks where its length allows (as
+// fast per cell as four lanes fill four, with a quarter of their directions);
+// otherwise it takes the scalar kernel. Several share the lanes of one sweep.
+KernelChoice chooseKernel(FillKernel wanted, int laneCount, int rows, int longest, bool avx2,
+                          const SweepSharing& sharing) {
+  assert(laneCount >= 1 && laneCount <= kLanes);
+  const bool skewFits = laneCount == 1 && rows >= 1 && avx2 && longest >= kSkewMinLength;
+  const FillKernel lanesKernel = avx2 ? FillKernel::Avx2Lanes : FillKernel::ScalarLanes;
+  FillKernel kernel = wanted;
+  if (kernel == FillKernel::Scalar && laneCount > 1) kernel = FillKernel::Auto;
+  if (kernel == FillKernel::Auto) {
+    if (laneCount == 1)
+      kernel = skewFits ? FillKernel::Avx2Skewed : FillKernel::Scalar;
+    else
+      kernel = lanesKernel;
+  }
+  if (kernel == FillKernel::Avx2Skewed && !skewFits) kernel = laneCount == 1 ? FillKernel::Scalar : lanesKernel;
+  if (kernel == FillKernel::Avx2Lanes && !avx2) kernel = FillKernel::ScalarLanes;
+  const int groups = kernel == FillKernel::Avx2Skewed ? skewGroupsOf(rows, longest, sharing.threads, sharing.minCells,
+                                                                     sharing.narrowGroups)
+                                                      : 1;
+  return KernelChoice{kernel, groups};
+}
+
 SweepLayout SweepLayout::of(int rows, int length, FillKernel kernel, int skewGroups, std::size_t directionBudget) {
   assert(kernel != FillKernel::Auto);
   SweepLayout layout;

@@ -13,6 +13,33 @@ namespace pelorine {
 // (fillRowsAvx2Skewed); Auto takes it for a lone sequence where it fits.
 enum class FillKernel { Auto, Scalar, ScalarLanes, Avx2Lanes, Avx2Skewed };
 
+// Who may share a lone sweep by groups of skewed lanes: up to `threads` threads
+// (1 inside the work of a team), from minCells cells on; narrowGroups lets groups
+// be narrower than pays for their hand-over (for tests).
+struct SweepSharing {
+  int threads = 1;
+  std::int64_t minCells = std::int64_t{1} << 20;
+  bool narrowGroups = false;
+};
+
+// How many groups of four skewed lanes a lone sweep of rows x length cells is
+// shared out in: none below minCells, groups at least 640 positions wide and at
+// most eight unless narrowGroups, and only as many as keep the sequence's last
+// position in the last lane.
+int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups);
+
+// The kernel a sweep of laneCount sequences (the longest `longest` residues long)
+// against `rows` main rows is filled with, and a skewed sweep's groups: the one
+// choice that the sweep makes, the passes ask before they group sequences into
+// sweeps and the memory check counts by. `wanted` is Auto, or a kernel a test asks
+// for, which gives way where it cannot run.
+struct KernelChoice {
+  FillKernel kernel;
+  int skewGroups;
+};
+KernelChoice chooseKernel(FillKernel wanted, int laneCount, int rows, int longest, bool avx2,
+                          const SweepSharing& sharing);
+
 // The memory one sweep takes: directions are kept whole when they fit the budget;
 // otherwise score rows are kept at the start of every block of rows and each block
 // is filled again, from the bottom up, while the traceback crosses it.

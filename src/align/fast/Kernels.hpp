@@ -14,13 +14,6 @@
 
 namespace pelorine {
 
-struct FillPenalties {
-  double HGOP, HGEP, VGOP, VGEP, TGOP, TGEP;
-  static FillPenalties of(const FNW& aligner) {
-    return {aligner.HGOP, aligner.HGEP, aligner.VGOP, aligner.VGEP, aligner.TGOP, aligner.TGEP};
-  }
-};
-
 // Sequences swept together: lane k of a row buffer entry j sits at j * kLanes + k.
 constexpr int kLanes = 4;
 
@@ -35,10 +28,10 @@ struct RowView {
 // the table marks as not finite: then, in the other rows, max(extend, open) gives
 // the very value of "open >= extend ? open : extend" and shortens the chain of
 // dependent operations along a row.
-bool scoresStayFinite(const PairScoreTable& table, const FillPenalties* penalties, int laneCount, int columns);
+bool scoresStayFinite(const PairScoreTable& table, const GapPenalties* penalties, int laneCount, int columns);
 
 // Writes row 0 (the terminal boundary) into the rows, lanes interleaved by laneCount.
-void initialiseRowZero(RowView rows, int columns, int laneCount, const FillPenalties* penalties);
+void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties);
 
 // A column chunk of a wavefront fill, which several threads share by columns. The
 // chunk's row buffers start one entry to the left of its first column: that entry
@@ -64,7 +57,7 @@ struct KernelArgs {
   // buildLaneLookup; nullptr for the portable kernels.
   const std::int32_t* lookup = nullptr;
   int columns = 0;                           // entries per lane; a skewed sweep's chunk width
-  const FillPenalties* penalties = nullptr;  // one per lane; one for a lone sequence
+  const GapPenalties* penalties = nullptr;  // one per lane; one for a lone sequence
   const double* boundary = nullptr;          // a skewed sweep's boundaryRow
   int iBegin = 0;                            // a skewed sweep's sweep rows tBegin ..
   int iEnd = 0;                              // .. tEnd
@@ -104,7 +97,7 @@ struct SkewGroup {
 void fillRowsAvx2Skewed(const KernelArgs& args, const SkewGroup& group = SkewGroup{});
 
 // Row 0 along positions 0 .. positions, accumulated as initialiseRowZero does.
-void boundaryRow(const FillPenalties& penalties, int positions, double* boundary);
+void boundaryRow(const GapPenalties& penalties, int positions, double* boundary);
 
 // Row 0 of group `group` of a skewed sweep, lanes firstLane .. kLanes-1: entry e of
 // lane k holds the boundary row at sequence position (4 group + k) width + e.

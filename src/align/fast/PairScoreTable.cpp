@@ -70,7 +70,7 @@ void PairScoreTable::summarise() {
   pairsFinite_ = pairsFinite;
 }
 
-void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
+void PairScoreTable::build(const Profile& P, const WeightMatrix& S, int threads) {
   rows_ = static_cast<int>(P.columns.size());
   codeCount_ = static_cast<int>(S.size());
   assert(codeCount_ <= kMaxCodes);
@@ -87,7 +87,7 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S) {
   constexpr int kRowsPerMember = 4096;
   const int members = omp_in_parallel() || WorkerTeam::inJob()
                           ? 1
-                          : std::max(1, std::min(omp_get_max_threads(), rows_ / kRowsPerMember));
+                          : std::max(1, std::min(threads, rows_ / kRowsPerMember));
   if (members == 1) {
     for (int i = 0; i < rows_; ++i) buildRow(P, S, i);
   } else {

@@ -19,7 +19,8 @@ class PairScoreTable {
   // the reference engine.
   static constexpr int kMaxCodes = 8;
 
-  void build(const Profile& P, const WeightMatrix& S);
+  // Large tables are built by up to `threads` threads (outside the work of a team).
+  void build(const Profile& P, const WeightMatrix& S, int threads = 1);
   // The table of P after a fold whose edits are given, from the table of P before
   // it (built with the same S): the rows of the columns the fold left alone are
   // moved, the others built. The same table as build(P, S) gives.

@@ -10,7 +10,7 @@
 
 namespace pelorine {
 
-bool scoresStayFinite(const PairScoreTable& table, const FillPenalties* penalties, int laneCount, int columns) {
+bool scoresStayFinite(const PairScoreTable& table, const GapPenalties* penalties, int laneCount, int columns) {
   // A row whose terms are NaN (an empty main column) still keeps the scores finite
   // on the exact path: its gap-opening candidates lose and the extensions stay.
   // A pair score that is not finite would carry NaN or infinity into later rows.
@@ -29,7 +29,7 @@ bool scoresStayFinite(const PairScoreTable& table, const FillPenalties* penaltie
   return 4.0 * steps * largest < 1e300;
 }
 
-void initialiseRowZero(RowView rows, int columns, int laneCount, const FillPenalties* penalties) {
+void initialiseRowZero(RowView rows, int columns, int laneCount, const GapPenalties* penalties) {
   for (int k = 0; k < laneCount; ++k) {
     rows.M[k] = rows.V[k] = rows.H[k] = 0.0;
     if (columns == 0) continue;
@@ -43,7 +43,7 @@ void initialiseRowZero(RowView rows, int columns, int laneCount, const FillPenal
   }
 }
 
-void boundaryRow(const FillPenalties& penalties, int positions, double* boundary) {
+void boundaryRow(const GapPenalties& penalties, int positions, double* boundary) {
   boundary[0] = 0.0;
   for (int position = 1; position <= positions; ++position)
     boundary[position] = terminalGap(position, boundary[position - 1], penalties.TGOP, penalties.TGEP);
@@ -85,7 +85,7 @@ inline double choose(bool take, double x, double y) {
 // kStride and 2 * kStride), or nullptr.
 template <int kStride, bool kFinite>
 inline void rollRow(const double* pair, const double* termRow, const std::int32_t* codes, int columns,
-                    const FillPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions,
+                    const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions,
                     const double* edgeIn, double* edgeOut) {
   double diagM = M[0], diagV = V[0], diagH = H[0];
   if (edgeIn != nullptr) {
@@ -157,7 +157,7 @@ void fillRowsScalar(const KernelArgs& a, const ChunkEdge& edge) {
   const bool finiteScores = a.finiteScores;
   const std::int32_t* const codes = a.codes;
   const int columns = a.columns;
-  const FillPenalties& penalties = a.penalties[0];
+  const GapPenalties& penalties = a.penalties[0];
   const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns);
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
@@ -182,7 +182,7 @@ void fillRowsScalarLanes(const KernelArgs& a, const ChunkEdge& edge) {
   const bool finiteScores = a.finiteScores;
   const std::int32_t* const codes = a.codes;
   const int columns = a.columns;
-  const FillPenalties* const penalties = a.penalties;
+  const GapPenalties* const penalties = a.penalties;
   const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns) * kLanes;
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;

@@ -28,7 +28,7 @@ int FastAligner::wavefrontChunks(const Sweep& sweep) const {
   if (insideSharedWork() || sweep.skewWidth > 0) return 1;
   const std::int64_t cells = static_cast<std::int64_t>(sweep.rows) * sweep.columns;
   if (cells < wavefrontMinCells_) return 1;
-  int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
+  int threads = wavefrontThreads_;
   // Chunks narrower than this spend more on handing rows over than on filling them.
   constexpr int kMinChunkColumns = 512;
   const int byWidth = wavefrontNarrowChunks_ ? sweep.columns : sweep.columns / kMinChunkColumns;
@@ -140,10 +140,8 @@ int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool 
   return groups;
 }
 
-int FastAligner::skewGroupsFor(int rows, int length) const {
-  if (insideSharedWork()) return 1;
-  const int threads = wavefrontThreads_ > 0 ? wavefrontThreads_ : omp_get_max_threads();
-  return skewGroupsOf(rows, length, threads, wavefrontMinCells_, wavefrontNarrowChunks_);
+SweepSharing FastAligner::sharing() const {
+  return SweepSharing{insideSharedWork() ? 1 : wavefrontThreads_, wavefrontMinCells_, wavefrontNarrowChunks_};
 }
 
 // Group c of the skewed sweep fills its lanes in place, group of rows by group of

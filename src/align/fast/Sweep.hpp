@@ -17,7 +17,7 @@ struct FastAligner::Sweep : SweepLayout {
   const PairScoreTable* table = nullptr;
   int laneCount = 0;
   int lengths[kLanes] = {};
-  FillPenalties penalties[kLanes] = {};
+  GapPenalties penalties[kLanes] = {};
   const std::int32_t* codes = nullptr;  // interleaved by stride
   const std::int32_t* lookup = nullptr;  // buildLaneLookup's, for the AVX2 kernel
   const double* boundary = nullptr;      // boundaryRow's, for a skewed sweep

@@ -46,56 +46,6 @@ void AlignWalker::walk(const DirectionCursor& cursor) {
   }
 }
 
-namespace {
-
-// The path of fineTuneProfile's traceback, in its order of tests; what a step does
-// to the profile is the caller's. Returns true once the corner is reached, false
-// when the walk needs the rows above the cursor's block.
-template <typename InsertAt, typename MatchAt>
-bool walkFineTuningPath(int& i, int& j, std::uint64_t& state, const DirectionCursor& cursor, InsertAt insertAt,
-                        MatchAt matchAt) {
-  for (;;) {
-    if (i == 0 && j == 0) return true;
-    if (i == 0) {
-      insertAt(0, j - 1);
-      --j;
-      continue;
-    }
-    if (j == 0) {
-      i = 0;  // vertical steps only, which leave the profile alone
-      continue;
-    }
-    if (!cursor.holds(i, j)) return false;
-    const std::uint8_t cell = cursor.at(i, j);
-    if (state == kVerticalGap) {
-      state = direction::verticalFrom(cell);
-      --i;
-    } else if (state == kHorizontalGap) {
-      insertAt(i, j - 1);
-      state = direction::horizontalFrom(cell);
-      --j;
-    } else if (state == kMatch) {
-      matchAt(i - 1, j - 1);
-      state = direction::matchFrom(cell);
-      --i;
-      --j;
-    } else {
-      unknownDirection();
-    }
-  }
-}
-
-}  // namespace
-
-void FineTuneWalker::walk(const DirectionCursor& cursor) {
-  done = walkFineTuningPath(
-      i, j, state, cursor,
-      [this](int position, int residue) { (*pending)[position] = residueColumn(codes[residue], sequenceIndex); },
-      [this](int mainColumn, int residue) {
-        changed = foldResidue(*P, mainColumn, codes[residue], sequenceIndex) || changed;
-      });
-}
-
 void PathWalker::walk(const DirectionCursor& cursor) {
   for (;;) {
     if (i == 0 && j == 0) {
@@ -153,13 +103,6 @@ void TracedPath::text(const std::int32_t* codes, const std::string& alphabet, st
       --j;
     }
   }
-}
-
-void RecordingWalker::walk(const DirectionCursor& cursor) {
-  done = walkFineTuningPath(
-      i, j, state, cursor,
-      [this](int position, int residue) { steps->push_back({FineTuneStep::Insertion, position, residue}); },
-      [this](int mainColumn, int residue) { steps->push_back({FineTuneStep::Match, mainColumn, residue}); });
 }
 
 }  // namespace pelorine

@@ -57,23 +57,6 @@ struct AlignWalker {
   void walk(const DirectionCursor& cursor);
 };
 
-// The traceback of fineTuneProfile: match steps fold the residue into the main
-// column at once; residues against gaps wait as pending columns. The fill never
-// reads the profile (its row constants were taken before), so blocks filled again
-// later give the same directions.
-struct FineTuneWalker {
-  int i = 0, j = 0;
-  std::uint64_t state = 0;
-  bool done = false;
-  Profile* P = nullptr;
-  const std::int32_t* codes = nullptr;
-  int sequenceIndex = 0;
-  PendingColumns* pending = nullptr;
-  bool changed = false;  // whether a fold changed the profile
-
-  void walk(const DirectionCursor& cursor);
-};
-
 // A whole traceback, from the last cell to the corner: one move per step, with
 // kMatch, kVerticalGap or kHorizontalGap as the step's kind. It gives both what
 // alignToProfile writes (the text, or that an insertion is needed) and what
@@ -86,20 +69,21 @@ struct TracedPath {
   bool needsInsertion() const;
   // The aligned text (one character per main column), when no insertion is needed.
   void text(const std::int32_t* codes, const std::string& alphabet, std::string& out) const;
-  // f(kind, i, j) for every match (main column i, residue j) and horizontal step
-  // (pending position i, residue j), in the order of the traceback.
+  // f(move, i, j) for every match (move kMatch: main column i, residue j) and
+  // horizontal step (kHorizontalGap: pending position i, residue j), in the order
+  // of the traceback, which is fineTuneProfile's.
   template <class F>
   void forEachFold(F f) const {
     int i = rows, j = length;
     for (const std::uint8_t move : moves) {
       if (move == kMatch) {
-        f(FineTuneStep::Match, i - 1, j - 1);
+        f(kMatch, i - 1, j - 1);
         --i;
         --j;
       } else if (move == kVerticalGap) {
         --i;
       } else {
-        f(FineTuneStep::Insertion, i, j - 1);
+        f(kHorizontalGap, i, j - 1);
         --j;
       }
     }
@@ -112,18 +96,6 @@ struct PathWalker {
   std::uint64_t state = 0;
   bool done = false;
   TracedPath* path = nullptr;
-
-  void walk(const DirectionCursor& cursor);
-};
-
-// One lane's fine-tuning traceback, recorded rather than applied, so that lanes
-// swept ahead of their turn can be folded in only once it is known that the
-// profile they were filled against still stands.
-struct RecordingWalker {
-  int i = 0, j = 0;
-  std::uint64_t state = 0;
-  bool done = false;
-  std::vector<FineTuneStep>* steps = nullptr;
 
   void walk(const DirectionCursor& cursor);
 };

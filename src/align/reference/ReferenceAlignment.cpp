@@ -17,7 +17,7 @@ bool alignToProfile(const FNW& aligner, const Profile& P, const Profile& Q, std:
   std::size_t j = Q.columns.size();
   FillTables tables(i + 1, j + 1);
   std::uint64_t state = static_cast<std::uint64_t>(aligner.fillScoreMatrices(
-      P, Q, tables.M, tables.V, tables.H, tables.DM, tables.DV, tables.DH, aligner.motifMatrix));
+      P, Q, tables.M, tables.V, tables.H, tables.DM, tables.DV, tables.DH, aligner.motifMatrix()));
 
   // Collected back to front. The order of the tests matters: once the sequence is
   // used up every remaining main column is a gap, and reaching the top row with

@@ -14,11 +14,9 @@ void fineTuneProfile(const FNW& aligner, Profile& P, const Profile& Q, int seque
   std::size_t j = Q.columns.size();
   FillTables tables(i + 1, j + 1);
   std::uint64_t state = static_cast<std::uint64_t>(aligner.fillScoreMatrices(
-      P, Q, tables.M, tables.V, tables.H, tables.DM, tables.DV, tables.DH, aligner.motifMatrix));
+      P, Q, tables.M, tables.V, tables.H, tables.DM, tables.DV, tables.DH, aligner.motifMatrix()));
 
-  // Position i means "in front of the column that has index i now". A run of
-  // horizontal steps at one row keeps only the residue met last, which is the
-  // run's first in sequence order; the next pass places the others.
+  // Position i means "in front of the column that has index i now".
   PendingColumns pendingInsertions;
   while (i != 0 || j != 0) {
     std::uint64_t step = state;
@@ -32,9 +30,7 @@ void fineTuneProfile(const FNW& aligner, Profile& P, const Profile& Q, int seque
       state = tables.DV[i][j];
       --i;
     } else if (step == kHorizontalGap) {
-      const int position = static_cast<int>(i);
-      pendingInsertions.erase(position);
-      pendingInsertions.emplace(position, Q.columns[j - 1]);
+      pendResidueAgainstGap(pendingInsertions, static_cast<int>(i), Column(Q.columns[j - 1]));
       state = tables.DH[i][j];
       --j;
     } else if (step == kMatch) {

@@ -36,7 +36,8 @@ class DefaultThreads {
 // Sequences, their aligners and one-sequence profiles, kept together as the
 // configuration keeps them.
 struct DriverRun {
-  DriverRun(const std::vector<std::string>& residues, const FNW& aligner, bool verbose_ = false) : verbose(verbose_) {
+  DriverRun(const std::vector<std::string>& residues, const FNW& aligner, bool verbose_ = false)
+      : alignedTexts(residues.size()), verbose(verbose_) {
     for (std::size_t k = 0; k < residues.size(); ++k) {
       sequences.emplace_back("seq" + std::to_string(k + 1), residues[k], dnaAlphabet);
       aligners.push_back(aligner);
@@ -45,19 +46,16 @@ struct DriverRun {
   }
 
   void align(Profile& mainProfile) {
-    alignSequencesToProfile(AlignmentTask{sequences, aligners, dnaAlphabet, verbose}, mainProfile,
-                            sequenceProfiles, stepNumber);
+    alignedTexts = alignSequencesToProfile(AlignmentTask{sequences, aligners, dnaAlphabet, verbose}, mainProfile,
+                                           sequenceProfiles, stepNumber);
   }
 
-  std::vector<std::string> texts() const {
-    std::vector<std::string> result;
-    for (const FSequence& sequence : sequences) result.push_back(sequence.alignedText);
-    return result;
-  }
+  std::vector<std::string> texts() const { return alignedTexts; }
 
   std::vector<FSequence> sequences;
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
+  std::vector<std::string> alignedTexts;
   bool verbose;
   int stepNumber = 1;
 };
@@ -256,9 +254,10 @@ TEST(AlignmentDriver, NonConvergingRefinementStops) {
   DriverRun run(residues, simpleAligner());
   assignLengthWeights(run.sequences);
   run.aligners.clear();
+  const auto matrices = test::runMatrices(motif);
   for (const FSequence& sequence : run.sequences) {
     const double w = 1.0 / sequence.weight;
-    run.aligners.emplace_back(-182 * w, -163.61 * w, -323 * w, -20.85 * w, 0, -1.679, motif, motif);
+    run.aligners.emplace_back(GapPenalties{-182 * w, -163.61 * w, -323 * w, -20.85 * w, 0, -1.679}, matrices);
   }
   Profile P = profileFromRows(rows);
   try {
@@ -297,9 +296,10 @@ TEST(AlignmentDriver, RefinementGrowingBeyondItsResiduesStillConverges) {
   assignLengthWeights(run.sequences);
   run.aligners.clear();
   std::size_t residueCount = 0;
+  const auto matrices = test::runMatrices(motif);
   for (const FSequence& sequence : run.sequences) {
     const double w = 1.0 / sequence.weight;
-    run.aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, motif, motif);
+    run.aligners.emplace_back(GapPenalties{-10 * w, -2 * w, -10 * w, -2 * w, -3, -1}, matrices);
     residueCount += sequence.residueCodes.size();
   }
   Profile P = profileFromRows(rows);

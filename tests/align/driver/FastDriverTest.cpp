@@ -3,7 +3,6 @@
 // texts, the final profile, the step number and, on one thread, every progress
 // line must be the same.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <string>
@@ -58,31 +57,26 @@ RunResult run(const DataSet& data, AlignmentEngine engine, int threads, bool ver
   assignLengthWeights(sequences);
   // Integer matrix entries and penalties, so that ties are common; the four inner
   // penalties scaled by each sequence's weight as the configuration scales them.
-  const WeightMatrix S = test::simpleMatrix(4, -2, data.alphabet_.size());
-  const WeightMatrix other = test::simpleMatrix(3, -2, data.alphabet_.size());
+  const auto S = test::runMatrices(test::simpleMatrix(4, -2, data.alphabet_.size()));
+  const auto other = test::runMatrices(test::simpleMatrix(3, -2, data.alphabet_.size()));
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const double w = 1.0 / sequences[k].weight;
-    const WeightMatrix& own = matrices == 2 && k % 2 == 1 ? other : S;
-    aligners.emplace_back(-10 * w, -2 * w, -10 * w, -2 * w, -3, -1, own, own);
+    aligners.emplace_back(GapPenalties{-10 * w, -2 * w, -10 * w, -2 * w, -3, -1},
+                          matrices == 2 && k % 2 == 1 ? other : S);
     sequenceProfiles.push_back(test::sequenceProfile(data.residues_[k], static_cast<int>(k), data.alphabet_));
   }
   RunResult result;
   result.profile = test::profileFromRows(data.rows_, data.alphabet_);
-  const int previous = omp_get_max_threads();
-  omp_set_num_threads(threads);
-  {
-    test::CoutCapture capture;
-    const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory};
-    if (byCodes)
-      alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
-    else
-      alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
-    result.output = capture.text();
-  }
-  omp_set_num_threads(previous);
-  for (const FSequence& sequence : sequences) result.texts.push_back(sequence.alignedText);
+  // The task's thread count, not the runtime's default, sizes both engines' teams.
+  test::CoutCapture capture;
+  const AlignmentTask task{sequences, aligners, data.alphabet_, verbose, machineMemory, threads};
+  if (byCodes)
+    result.texts = alignSequencesByResidueCodes(task, result.profile, result.stepNumber, engine);
+  else
+    result.texts = alignSequencesToProfileWith(engine, task, result.profile, sequenceProfiles, result.stepNumber);
+  result.output = capture.text();
   return result;
 }
 
@@ -153,18 +147,6 @@ TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
   }
 }
 
-// Restores the thread count a test changes.
-class ThreadCount {
- public:
-  ThreadCount() : threads_(omp_get_max_threads()) {}
-  ThreadCount(const ThreadCount&) = delete;
-  ThreadCount& operator=(const ThreadCount&) = delete;
-  ~ThreadCount() { omp_set_num_threads(threads_); }
-
- private:
-  int threads_;
-};
-
 // Eight sequences of about 400 nt: each of four threads sweeps two of them in four
 // lanes, about 0.7 MB apiece. On a 2 MB machine that fits one thread but not the
 // team of four, and the pass is refused before it runs; on one thread the run gives
@@ -197,13 +179,15 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
   const std::vector<Profile> sequenceProfiles{test::sequenceProfile(residues, 0)};
   Profile mainProfile = test::profileFromRows({residues});
-  const ThreadCount restore;
-  omp_set_num_threads(4);
-  const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-  const FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
+  const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};
+  FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
   const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
-  FastAligner aligner;
-  aligner.fineTune(aligners[0], mainProfile, sequences[0].residueCodes, 0);
+  // As the fine-tuning pass sweeps a lone sequence: on the engine's first aligner.
+  engine.buildTables(mainProfile);
+  const LaneInput lane{&aligners[0], engine.codes(0).data(), static_cast<int>(engine.codes(0).size())};
+  TracedPath* paths[1] = {&engine.path(0)};
+  FastAligner& aligner = engine.alignerOf(0);
+  aligner.recordPaths(engine.table(0), &lane, 1, paths);
   EXPECT_LE(aligner.bytesHeld(), counted);
   EXPECT_GE(aligner.bytesHeld(), counted / 2);
 }

@@ -3,7 +3,6 @@
 // case is checked against folding one sequence after the other with the reference,
 // profile and progress lines alike, on several thread counts and round sizes.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <set>
@@ -47,7 +46,7 @@ struct Pass {
 
 class RoundData {
  public:
-  explicit RoundData(const RoundCase& c) : matrix_(test::simpleMatrix(6, -2)) {
+  explicit RoundData(const RoundCase& c) : matrices_(test::runMatrices(test::simpleMatrix(6, -2))) {
     test::SequenceFamily family(c.seed);
     const std::string ancestor = family.ancestor(c.length);
     std::vector<std::string> rows;
@@ -64,7 +63,7 @@ class RoundData {
           residues[static_cast<std::size_t>(at)] = "ACGT"[(std::string("ACGT").find(residues[at]) + 1) % 4];
       }
       mutated.push_back(residues);
-      aligners_.emplace_back(-12, -3, -12, -3, -4, -1, matrix_, matrix_);
+      aligners_.emplace_back(GapPenalties{-12, -3, -12, -3, -4, -1}, matrices_);
     }
     start_ = test::profileFromRows(rows);
     for (int k = 0; k < c.count; ++k) profiles_.push_back(test::sequenceProfile(rows[k], k));
@@ -102,25 +101,20 @@ class RoundData {
   Pass rounds(int threads, int roundLimit, bool shareLoneSweeps = false) {
     Pass pass;
     pass.profile = start_;
-    const int previous = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    {
-      test::CoutCapture capture;
-      const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true};
-      const SequenceInputs inputs = inputsOfProfiles(profiles_);
-      FastEngineState engine(task, inputs);
-      FineTuningPass tuning;
-      tuning.setRoundLimitForTesting(roundLimit);
-      if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
-      tuning.run(task, pass.profile, inputs, &engine, 3);
-      pass.output = capture.text();
-    }
-    omp_set_num_threads(previous);
+    test::CoutCapture capture;
+    const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true, 0, threads};
+    const SequenceInputs inputs = inputsOfProfiles(profiles_);
+    FastEngineState engine(task, inputs);
+    FineTuningPass tuning;
+    tuning.setRoundLimitForTesting(roundLimit);
+    if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
+    tuning.run(task, pass.profile, inputs, &engine, 3);
+    pass.output = capture.text();
     return pass;
   }
 
  private:
-  WeightMatrix matrix_;
+  std::shared_ptr<const ResidueMatrices> matrices_;
   std::vector<FSequence> sequences_;
   std::vector<Profile> profiles_;
   std::vector<FNW> aligners_;
@@ -166,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Changers, FineTuningRounds,
 TEST(FineTuningRounds, RandomPassesEqualTheReference) {
   test::SequenceFamily family(2024);
   const WeightMatrix S = test::simpleMatrix(4, -2);
+  const auto matrices = test::runMatrices(S);
   for (int round = 0; round < 6; ++round) {
     const int count = 5 + family.below(12);
     const std::string ancestor = family.ancestor(40 + family.below(90));
@@ -178,7 +173,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
     for (int k = 0; k < count; ++k) {
       sequences.emplace_back("s" + std::to_string(k), residues[static_cast<std::size_t>(k)], dnaAlphabet);
       profiles.push_back(test::sequenceProfile(residues[static_cast<std::size_t>(k)], k));
-      aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
+      aligners.emplace_back(GapPenalties{-10, -2, -10, -2, -3, -1}, matrices);
     }
     Profile reference = test::profileFromRows(rows);
     const Profile start = reference;
@@ -187,17 +182,12 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
     for (const int threads : {1, 3, 4, 8})
       for (const bool shareLoneSweeps : {false, true}) {
         Profile fast = start;
-        const int previous = omp_get_max_threads();
-        omp_set_num_threads(threads);
-        {
-          const AlignmentTask task{sequences, aligners, dnaAlphabet, false};
-          const SequenceInputs inputs = inputsOfProfiles(profiles);
-          FastEngineState engine(task, inputs);
-          FineTuningPass tuning;  // kept across passes, as the driver keeps it
-          if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
-          for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
-        }
-        omp_set_num_threads(previous);
+        const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, threads};
+        const SequenceInputs inputs = inputsOfProfiles(profiles);
+        FastEngineState engine(task, inputs);
+        FineTuningPass tuning;  // kept across passes, as the driver keeps it
+        if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
+        for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
         EXPECT_TRUE(test::sameProfile(fast, reference))
             << "round " << round << ", " << threads << " threads" << (shareLoneSweeps ? ", lone sweeps shared" : "");
       }

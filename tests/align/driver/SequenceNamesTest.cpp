@@ -25,12 +25,13 @@ struct NamedRun {
   explicit NamedRun(int count) {
     for (int k = 0; k < count; ++k) {
       sequences.emplace_back(k == 1 ? kRawName : "seq" + std::to_string(k + 1), "ACGTACGT", dnaAlphabet);
-      aligners.push_back(FNW(-3, -1, -3, -1, -5, -1, test::simpleMatrix(4, -5), test::simpleMatrix(4, -5)));
+      aligners.emplace_back(GapPenalties{-3, -1, -3, -1, -5, -1}, matrices);
       sequenceProfiles.push_back(test::sequenceProfile("ACGTACGT", k));
     }
   }
   AlignmentTask task() { return AlignmentTask{sequences, aligners, dnaAlphabet, false}; }
 
+  std::shared_ptr<const ResidueMatrices> matrices = test::runMatrices(test::simpleMatrix(4, -5));
   std::vector<FSequence> sequences;
   std::vector<FNW> aligners;
   std::vector<Profile> sequenceProfiles;

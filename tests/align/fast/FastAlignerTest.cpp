@@ -28,6 +28,7 @@
 #include "align/fast/FastAligner.hpp"
 #include "align/fast/PairScoreTable.hpp"
 #include "align/fast/SupportIndex.hpp"
+#include "align/fast/Tracebacks.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
 #include "align/reference/ReferenceAlignment.hpp"
 #include "sequence/Alphabet.hpp"
@@ -308,8 +309,11 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                                                       kSkewMinLength}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
-// A fine-tuning pass over twelve sequences grows the profile as the reference does,
-// with whole tables and with blocks filled again during the traceback.
+// The fine-tuning pass's own path for one sequence (a whole traceback recorded
+// against the profile's row constants, then folded) grows the profile as the
+// reference does, after every sequence, with whole tables and with blocks filled
+// again during the traceback; and the answer of whether a fold would change the
+// profile, read before it, is what the fold then does.
 TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   RandomCases random(4242);
   // Sequences of kSkewMinLength and more take the skewed kernel where AVX2 is.
@@ -331,7 +335,16 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         const std::vector<std::int32_t> codes = random.codes(c.minLength + 1 + random.below(50));
         const Profile Q = profileOfCodes(codes, k);
         fineTuneProfile(sequenceAligner, reference, Q, k);
-        aligner.fineTune(sequenceAligner, fast, codes, k);
+        PairScoreTable table;
+        table.build(fast, S);
+        const LaneInput lane{&sequenceAligner, codes.data(), static_cast<int>(codes.size())};
+        TracedPath path;
+        TracedPath* paths[1] = {&path};
+        aligner.recordPaths(table, &lane, 1, paths);
+        const bool wouldChange = foldWouldChange(fast, path, codes.data(), k);
+        const Profile before = fast;
+        EXPECT_EQ(foldTracedPath(fast, path, codes.data(), k), wouldChange);
+        EXPECT_EQ(!test::sameProfile(fast, before), wouldChange);
         ASSERT_TRUE(test::sameProfile(fast, reference))
             << "blocks of " << blockRows << ", round " << round << ", k " << k;
       }
@@ -339,9 +352,12 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   }
 }
 
-// Passes folding several sequences per sweep: a sweep ahead of its turn is used only
-// while the sequences before it left the profile unchanged, so two passes give the
-// reference's profile; the second pass, which changes little, uses many of them.
+// Passes folding several sequences per sweep, as a fine-tuning round does: up to
+// four lanes, each with its own penalties, recorded against the profile as it
+// stands, folded in order while the folds before left the profile unchanged (a
+// sweep made stale by a change is recorded again). Two passes give the
+// reference's profile; the second, which changes little, folds many sweeps made
+// ahead of their turn.
 TEST(FastFineTuning, BatchedPassesEqualTheReference) {
   RandomCases random(99);
   int sweptAhead = 0;
@@ -383,11 +399,23 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
     for (int pass = 0; pass < 2; ++pass) {
       for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
       for (int a = 0; a < kSupporters;) {
-        FastAligner::FineTuneInput inputs[kLanes];
         const int count = std::min(kLanes, kSupporters - a);
-        for (int k = 0; k < count; ++k) inputs[k] = {&aligners[a + k], &codes[a + k], a + k};
-        const int done = aligner.fineTuneBatch(fast, inputs, count);
-        ASSERT_GE(done, 1);
+        PairScoreTable table;
+        table.build(fast, S);
+        LaneInput lanes[kLanes];
+        TracedPath paths[kLanes];
+        TracedPath* pathPointers[kLanes];
+        for (int k = 0; k < count; ++k) {
+          lanes[k] = {&aligners[a + k], codes[a + k].data(), static_cast<int>(codes[a + k].size())};
+          pathPointers[k] = &paths[k];
+        }
+        aligner.recordPaths(table, lanes, count, pathPointers);
+        int done = 0;
+        while (done < count) {
+          const int k = a + done;
+          ++done;
+          if (foldTracedPath(fast, paths[done - 1], codes[k].data(), k)) break;
+        }
         sweptAhead += done - 1;
         a += done;
       }
@@ -395,6 +423,43 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
     }
   }
   EXPECT_GT(sweptAhead, 10);
+}
+
+// The one kernel choice: several sequences share the lanes, a lone one long enough
+// is skewed over them where AVX2 is (and shared out only where threads may share
+// it), and a kernel a test asks for gives way where it cannot run.
+TEST(FastFill, KernelChoiceFollowsLanesLengthAndProcessor) {
+  struct Case {
+    FillKernel wanted;
+    int lanes, rows, longest;
+    bool avx2;
+    int threads;
+    FillKernel kernel;
+    int groups;
+  };
+  constexpr FillKernel Auto = FillKernel::Auto, Scalar = FillKernel::Scalar, ScalarLanes = FillKernel::ScalarLanes,
+                       Lanes = FillKernel::Avx2Lanes, Skewed = FillKernel::Avx2Skewed;
+  const Case cases[] = {
+      {Auto, 4, 100, 100, true, 1, Lanes, 1},
+      {Auto, 2, 100, 100, false, 1, ScalarLanes, 1},
+      {Auto, 1, 100, kSkewMinLength, true, 1, Skewed, 1},
+      {Auto, 1, 100, kSkewMinLength - 1, true, 1, Scalar, 1},
+      {Auto, 1, 100, 100, false, 1, Scalar, 1},
+      {Auto, 1, 0, 100, true, 1, Scalar, 1},
+      {Auto, 1, 3000, 3000, true, 4, Skewed, 4},
+      {Auto, 1, 3000, 3000, true, 1, Skewed, 1},
+      {Scalar, 3, 100, 100, true, 1, Lanes, 1},
+      {Skewed, 1, 100, 10, true, 1, Scalar, 1},
+      {Skewed, 2, 100, 100, false, 1, ScalarLanes, 1},
+      {Lanes, 4, 100, 100, false, 1, ScalarLanes, 1},
+      {ScalarLanes, 1, 100, 100, true, 1, ScalarLanes, 1},
+  };
+  for (const Case& c : cases) {
+    const KernelChoice choice =
+        chooseKernel(c.wanted, c.lanes, c.rows, c.longest, c.avx2, SweepSharing{c.threads, 1 << 20, false});
+    EXPECT_EQ(choice.kernel, c.kernel) << c.lanes << " lanes, " << c.rows << " x " << c.longest;
+    EXPECT_EQ(choice.skewGroups, c.groups) << c.lanes << " lanes, " << c.rows << " x " << c.longest;
+  }
 }
 
 // After a fold the table moves the rows of the columns left alone and builds the
