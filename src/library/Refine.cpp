@@ -37,6 +37,12 @@ void checkRecords(const std::vector<Record>& records, const std::string& what) {
       throw inputError("Error: " + what + ", record " + std::to_string(k + 1) + ": its " + (inName ? "name" : "text") +
                        " holds a line end, which no FASTA record can hold.\n");
     }
+    // So would a text that the reader takes for the next record's header line.
+    const std::string& text = records[k].text;
+    if (!text.empty() && (text[0] == '>' || text[0] == ';')) {
+      throw inputError("Error: " + what + ", record " + std::to_string(k + 1) + ": its text begins with '" + text[0] +
+                       "', which would start another FASTA record.\n");
+    }
   }
 }
 

@@ -109,6 +109,15 @@ TEST(RefineTest, EachErrorHasItsKind) {
        "Error: alignment file <start> holds no FASTA record: no line starts with '>' or ';'.\n"},
       {call.start, missingFile, RefineError::Kind::File,
        "Error: Cannot open Parameters file: /nonexistent/params.txt\n"},
+      // Written out, such a text would be the header line of a record of its own.
+      {{{"s1", ">ACGT"}},
+       {},
+       RefineError::Kind::Input,
+       "Error: start, record 1: its text begins with '>', which would start another FASTA record.\n"},
+      {{{"s1", "ACGT"}, {"s2", ";ACGT"}},
+       {},
+       RefineError::Kind::Input,
+       "Error: start, record 2: its text begins with ';', which would start another FASTA record.\n"},
   };
   for (const Case& c : cases) {
     try {
