@@ -15,6 +15,7 @@
 #include "app/RunContext.hpp"
 #include "app/RunDriver.hpp"
 #include "config/PelorineInitializer.hpp"
+#include "sequence/AlignmentWriter.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -142,15 +143,9 @@ std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& c
 }  // namespace
 
 std::string formatRecords(const std::vector<Record>& records) {
-  std::string text;
-  for (const Record& record : records) {
-    text += '>';
-    text += record.name;
-    text += '\n';
-    text += record.text;
-    text += '\n';
-  }
-  return text;
+  return formatFastaRecords(
+      records, [](const Record& record) -> const std::string& { return record.name; },
+      [](const Record& record) -> const std::string& { return record.text; });
 }
 
 const char* version() { return kProgramVersion; }

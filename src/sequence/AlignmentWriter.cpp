@@ -3,18 +3,9 @@
 namespace pelorine {
 
 std::string formatAlignment(const std::vector<FSequence>& sequences) {
-  std::string::size_type size = 0;
-  for (const FSequence& sequence : sequences) size += sequence.name.size() + sequence.alignedText.size() + 3;
-  std::string text;
-  text.reserve(size);
-  for (const FSequence& sequence : sequences) {
-    text += '>';
-    text += sequence.name;
-    text += '\n';
-    text += sequence.alignedText;
-    text += '\n';
-  }
-  return text;
+  return formatFastaRecords(
+      sequences, [](const FSequence& sequence) -> const std::string& { return sequence.name; },
+      [](const FSequence& sequence) -> const std::string& { return sequence.alignedText; });
 }
 
 }  // namespace pelorine
