@@ -62,9 +62,7 @@ std::vector<std::vector<char>> treeSplits(const std::vector<std::vector<float>>&
     }
     // The last join gives the whole set; the join that leaves two clusters gives
     // the complement of the other one, the same cut again.
-    std::size_t left = 0;
-    for (std::size_t k = 0; k < rows; ++k) left += active[k] ? 1 : 0;
-    if (left > 2) splits.push_back(splitOf(members[a]));
+    if (rows - joins > 2) splits.push_back(splitOf(members[a]));
   }
   // Two rows: the two single rows are one cut.
   if (rows == 2) splits.pop_back();

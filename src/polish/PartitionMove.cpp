@@ -71,17 +71,6 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
     }
   }
 
-  std::int64_t presentScore = 0;
-  {
-    std::int32_t i = 0;
-    std::int32_t j = 0;
-    for (const Step step : present) {
-      i += step != kColumnOnly ? 1 : 0;
-      j += step != kRowOnly ? 1 : 0;
-      if (step == kBoth) presentScore += work.scores[static_cast<std::size_t>(band.at(i, j))];
-    }
-  }
-
   // Best arrangement, and among the best the one with the most steps of the present
   // arrangement: where the library says nothing the columns stay as they are. Both
   // in one whole number, the score times more than the longest path plus the
@@ -90,13 +79,16 @@ MoveResult evaluateMove(const ResidueColumns& columns, const ResidueLibrary& lib
   const std::int64_t scale = static_cast<std::int64_t>(n) + m + 1;
   constexpr std::uint8_t kOffPath = 3;
   work.arrivals.assign(static_cast<std::size_t>(band.cells()), kOffPath);
+  std::int64_t presentScore = 0;
   {
     std::int32_t i = 0;
     std::int32_t j = 0;
     for (const Step step : present) {
       i += step != kColumnOnly ? 1 : 0;
       j += step != kRowOnly ? 1 : 0;
-      work.arrivals[static_cast<std::size_t>(band.at(i, j))] = step;
+      const std::size_t cell = static_cast<std::size_t>(band.at(i, j));
+      work.arrivals[cell] = step;
+      if (step == kBoth) presentScore += work.scores[cell];
     }
   }
   work.directions.assign(static_cast<std::size_t>(band.cells()), 0);

@@ -83,7 +83,8 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
       });
       std::size_t k = 0;
       while (k < batch && results[k].gain <= 0) ++k;
-      tried += static_cast<std::int64_t>(k < batch ? k + 1 : batch);
+      const std::size_t used = k < batch ? k + 1 : batch;
+      tried += static_cast<std::int64_t>(used);
       if (k < batch) {
         applyMove(s.columns, splits[next + k], results[k].path);
         current += results[k].gain;
@@ -92,7 +93,7 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
       } else {
         failed += batch;
       }
-      next += k < batch ? k + 1 : batch;
+      next += used;
     }
     outcome.rounds = round;
     outcome.movesTried += tried;
