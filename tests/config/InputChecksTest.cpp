@@ -101,20 +101,27 @@ TEST(InputChecksTest, AcceptsNucleotidesGapsAndStar) {
   EXPECT_EQ(config.aligners.size(), 2u);
 }
 
+// A sequences file and its starting alignment, and the alphabet the run should pick.
+struct AcceptedFiles {
+  const char* sequences;
+  const char* alignment;
+  const std::string* alphabet;
+};
+
+PelorineInitializer explicitRunOn(const TempDir& dir, const AcceptedFiles& files) {
+  writeFile(dir.file("in.fa"), files.sequences);
+  writeFile(dir.file("aln.fa"), files.alignment);
+  return PelorineInitializer(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20, -150, -10,
+                             375, 0.05);
+}
+
 TEST(InputChecksTest, AcceptsAmbiguityLettersInEitherCaseAndFile) {
-  struct Files {
-    const char* sequences;
-    const char* alignment;
-    const std::string* alphabet;
-  };
-  for (const Files& files : {Files{">s1\nacgtrysw\n>s2\nKMBDHVNn\n", ">s1\nACGT-rysw\n>s2\nKMB-DHVNn\n", &dnaAlphabet},
-                             Files{">s1\nNNNN\n", ">s1\nN-NNN\n>s2\nACGT*\n", &dnaAlphabet},
-                             Files{">s1\nACGU\n>s2\nnryu\n", ">s1\nACGU\n>s2\nNRYU\n", &rnaAlphabet}}) {
+  for (const AcceptedFiles& files :
+       {AcceptedFiles{">s1\nacgtrysw\n>s2\nKMBDHVNn\n", ">s1\nACGT-rysw\n>s2\nKMB-DHVNn\n", &dnaAlphabet},
+        AcceptedFiles{">s1\nNNNN\n", ">s1\nN-NNN\n>s2\nACGT*\n", &dnaAlphabet},
+        AcceptedFiles{">s1\nACGU\n>s2\nnryu\n", ">s1\nACGU\n>s2\nNRYU\n", &rnaAlphabet}}) {
     TempDir dir;
-    writeFile(dir.file("in.fa"), files.sequences);
-    writeFile(dir.file("aln.fa"), files.alignment);
-    const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
-                                     -150, -10, 375, 0.05);
+    const PelorineInitializer config = explicitRunOn(dir, files);
     EXPECT_EQ(config.alphabet, *files.alphabet) << files.sequences;
     EXPECT_FALSE(config.aligners.empty()) << files.sequences;
   }
@@ -123,19 +130,12 @@ TEST(InputChecksTest, AcceptsAmbiguityLettersInEitherCaseAndFile) {
 // T and U are one base whichever the first record chose, in both files, and '.' is a
 // gap in the starting alignment.
 TEST(InputChecksTest, AcceptsTAndUTogetherAndDotGapsInTheAlignment) {
-  struct Files {
-    const char* sequences;
-    const char* alignment;
-    const std::string* alphabet;
-  };
-  for (const Files& files : {Files{">s1\nACGT\n>s2\nACGU\n", ">s1\nACGU\n>s2\nACGT\n", &dnaAlphabet},
-                             Files{">s1\nACGU\n>s2\nACGT\n", ">s1\nACG.U\n>s2\nAC.GT\n", &rnaAlphabet},
-                             Files{">s1\nACGT\n>s2\nACGT\n", ">s1\nACGT\n>s2\nA.GT\n", &dnaAlphabet}}) {
+  for (const AcceptedFiles& files :
+       {AcceptedFiles{">s1\nACGT\n>s2\nACGU\n", ">s1\nACGU\n>s2\nACGT\n", &dnaAlphabet},
+        AcceptedFiles{">s1\nACGU\n>s2\nACGT\n", ">s1\nACG.U\n>s2\nAC.GT\n", &rnaAlphabet},
+        AcceptedFiles{">s1\nACGT\n>s2\nACGT\n", ">s1\nACGT\n>s2\nA.GT\n", &dnaAlphabet}}) {
     TempDir dir;
-    writeFile(dir.file("in.fa"), files.sequences);
-    writeFile(dir.file("aln.fa"), files.alignment);
-    const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
-                                     -150, -10, 375, 0.05);
+    const PelorineInitializer config = explicitRunOn(dir, files);
     EXPECT_EQ(config.alphabet, *files.alphabet) << files.sequences;
     EXPECT_EQ(config.sequences[0].residueCodes, config.sequences[1].residueCodes) << files.sequences;
   }
