@@ -63,8 +63,6 @@ struct Measure {
 constexpr std::size_t kKeptTextBytes = std::size_t{64} << 20;
 constexpr std::size_t kKeptTexts = 16;
 
-thread_local AlignmentMeasures* measuresInUse = nullptr;
-
 }  // namespace
 
 // Newest first. Older texts are kept while they are few and take little memory
@@ -79,15 +77,8 @@ AlignmentMeasures::~AlignmentMeasures() = default;
 
 class AlignmentMeasuresAccess {
  public:
-  static AlignmentMeasures::Kept& current() {
-    if (measuresInUse != nullptr) return *measuresInUse->kept_;
-    thread_local AlignmentMeasures own;
-    return *own.kept_;
-  }
+  static AlignmentMeasures::Kept& current() { return *MeasuresInUse::current().kept_; }
 };
-
-MeasuresInUse::MeasuresInUse(AlignmentMeasures& measures) : previous_(measuresInUse) { measuresInUse = &measures; }
-MeasuresInUse::~MeasuresInUse() { measuresInUse = previous_; }
 
 namespace {
 

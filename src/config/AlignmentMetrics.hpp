@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sequence/ScopedOnThread.hpp"
+
 namespace pelorine {
 
 class AlignmentMetrics {
@@ -40,16 +42,7 @@ class AlignmentMeasures {
   std::unique_ptr<Kept> kept_;
 };
 
-class MeasuresInUse {
- public:
-  explicit MeasuresInUse(AlignmentMeasures& measures);
-  ~MeasuresInUse();
-  MeasuresInUse(const MeasuresInUse&) = delete;
-  MeasuresInUse& operator=(const MeasuresInUse&) = delete;
-
- private:
-  AlignmentMeasures* previous_;
-};
+using MeasuresInUse = ScopedOnThread<AlignmentMeasures>;
 
 // The pairs of each distinct text of an alignment file are counted once in the
 // measures in use: a file whose bytes were measured before gives that measure

@@ -34,8 +34,6 @@ struct Loaded {
   std::string reason;  // why an opened file could not be read
 };
 
-thread_local InputFiles* readingFrom = nullptr;
-
 }  // namespace
 
 struct InputFiles::Kept {
@@ -57,15 +55,8 @@ void InputFiles::provide(const std::string& name, std::string text) {
 
 class InputFilesAccess {
  public:
-  static InputFiles::Kept& current() {
-    if (readingFrom != nullptr) return *readingFrom->kept_;
-    thread_local InputFiles own;
-    return *own.kept_;
-  }
+  static InputFiles::Kept& current() { return *ReadingFrom::current().kept_; }
 };
-
-ReadingFrom::ReadingFrom(InputFiles& files) : previous_(readingFrom) { readingFrom = &files; }
-ReadingFrom::~ReadingFrom() { readingFrom = previous_; }
 
 namespace {
 

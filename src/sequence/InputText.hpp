@@ -13,6 +13,8 @@
 #include <streambuf>
 #include <string>
 
+#include "sequence/ScopedOnThread.hpp"
+
 namespace pelorine {
 
 // The input file name that means standard input.
@@ -75,16 +77,7 @@ class InputFiles {
 
 // While it lives, the readers on the calling thread read through files. Outside
 // every such scope a thread reads through an InputFiles of its own.
-class ReadingFrom {
- public:
-  explicit ReadingFrom(InputFiles& files);
-  ~ReadingFrom();
-  ReadingFrom(const ReadingFrom&) = delete;
-  ReadingFrom& operator=(const ReadingFrom&) = delete;
-
- private:
-  InputFiles* previous_;
-};
+using ReadingFrom = ScopedOnThread<InputFiles>;
 
 // The text path would give now, or false when it cannot be opened or read; never
 // ends the run. A file kept from an earlier reading, or provided, gives those bytes.
