@@ -103,6 +103,24 @@ void timeBatches(benchmark::State& state, FastAligner& aligner, int length, int 
   setCells(state, static_cast<double>(length) * length * lanes);
 }
 
+// Times alignBatch of one sequence of `length` positions against a main profile of
+// `columns` columns: the first of the inputs' sequences, cut or lengthened.
+void timeLoneSequence(benchmark::State& state, FastAligner& aligner, int columns, int length) {
+  Inputs in = makeInputs(columns);
+  in.codes[0].resize(static_cast<std::size_t>(length), 1);
+  PairScoreTable table;
+  table.build(in.mainProfile, in.S);
+  const LaneInput input{&in.aligner, in.codes[0].data(), length};
+  std::string text;
+  std::string* pointer = &text;
+  bool insertion = false;
+  for (auto _ : state) {
+    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
+    benchmark::DoNotOptimize(insertion);
+  }
+  setCells(state, static_cast<double>(columns) * length);
+}
+
 bool skipWithoutAvx2(benchmark::State& state, FillKernel kernel) {
   if ((kernel != FillKernel::Avx2Lanes && kernel != FillKernel::Avx2Skewed) || processorHasAvx2()) return false;
   state.SkipWithError("no AVX2 on this processor");
@@ -138,49 +156,23 @@ void SharedLoneSweep(benchmark::State& state) {
   if (skipWithoutAvx2(state, FillKernel::Avx2Skewed)) return;
   const int threads = static_cast<int>(state.range(0));
   const int length = static_cast<int>(state.range(1));
-  constexpr int kColumns = 2000;
-  Inputs in = makeInputs(kColumns);
-  in.codes[0].resize(static_cast<std::size_t>(length), 1);
-  PairScoreTable table;
-  table.build(in.mainProfile, in.S);
   FastAligner aligner(kDefaultDirectionBudget, FillKernel::Avx2Skewed);
   const int groupRows = state.range(2) > 0 ? static_cast<int>(state.range(2)) : FastAligner::kWavefrontGroupRows;
   aligner.setWavefront(threads, 0, groupRows, true);
-  const LaneInput input{&in.aligner, in.codes[0].data(), length};
-  std::string text;
-  std::string* pointer = &text;
-  bool insertion = false;
-  for (auto _ : state) {
-    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
-    benchmark::DoNotOptimize(insertion);
-  }
-  setCells(state, static_cast<double>(kColumns) * length);
+  timeLoneSequence(state, aligner, 2000, length);
 }
 
 // A 30 kb sequence against a profile of 33 000 columns (a viral genome), T threads;
 // peak resident memory of the process, so run it alone (--benchmark_filter).
 void LongAlignment(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
-  constexpr int kColumns = 33000, kLength = 30000;
-  Inputs in = makeInputs(kColumns);
-  in.codes[0].resize(kLength);
-  PairScoreTable table;
-  table.build(in.mainProfile, in.S);
   FastAligner aligner;
   aligner.setWavefront(threads, FastAligner::kWavefrontMinCells);
-  const LaneInput input{&in.aligner, in.codes[0].data(), kLength};
-  std::string text;
-  std::string* pointer = &text;
-  bool insertion = false;
-  for (auto _ : state) {
-    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
-    benchmark::DoNotOptimize(insertion);
-  }
+  timeLoneSequence(state, aligner, 33000, 30000);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["engine MB"] = static_cast<double>(aligner.bytesHeld()) / (1024.0 * 1024.0);
-  setCells(state, static_cast<double>(kColumns) * kLength);
 }
 void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::ScalarLanes, kLanes); }
 void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }
