@@ -48,6 +48,9 @@ class FastEngineState {
                         std::uint32_t team) const;
 
   FastAligner& alignerOf(std::size_t thread);
+  // The aligner of the sweeps made one at a time between passes, which the whole
+  // team may share: a lone fine-tuning sweep. Its budget is the team's.
+  FastAligner& teamAligner();
 
   std::size_t threads() const { return aligners_.size(); }
   bool eligible(std::size_t i) const { return eligible_[i]; }
@@ -78,12 +81,14 @@ class FastEngineState {
   std::vector<const WeightMatrix*> matrices_;
   std::vector<PairScoreTable> tables_;
   std::vector<std::unique_ptr<FastAligner>> aligners_;
+  std::unique_ptr<FastAligner> teamAligner_;
   std::vector<std::array<std::string, kLanes>> texts_;
   std::vector<TracedPath> paths_;
   std::vector<std::uint64_t> pathVersion_;
   std::uint64_t version_ = 0;
   std::uint64_t physical_ = 0;
-  std::size_t budget_ = kDefaultDirectionBudget;
+  std::size_t budget_ = kDefaultDirectionBudget;      // each thread's in a pass
+  std::size_t teamBudget_ = kDefaultDirectionBudget;  // a sweep the team shares
 };
 
 }  // namespace pelorine

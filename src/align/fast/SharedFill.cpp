@@ -15,10 +15,6 @@ namespace pelorine {
 
 namespace {
 
-// Beyond this many threads on one sweep the hand-over between them costs more than
-// the extra threads give, whatever its width.
-constexpr int kMostSharing = 8;
-
 // A sweep is shared out only outside the passes' own threads.
 bool insideSharedWork() { return omp_in_parallel() || WorkerTeam::inJob(); }
 
@@ -32,11 +28,23 @@ int FastAligner::wavefrontChunks(const Sweep& sweep) const {
   // Chunks narrower than this spend more on handing rows over than on filling them.
   constexpr int kMinChunkColumns = 512;
   const int byWidth = wavefrontNarrowChunks_ ? sweep.columns : sweep.columns / kMinChunkColumns;
-  threads = std::min({threads, std::max(1, byWidth), kMostSharing});
+  threads = std::min(threads, std::max(1, byWidth));
   return std::max(1, threads);
 }
 
 namespace {
+
+// The rows a part fills between two hand-overs: a hand-over costs the reading part
+// a few cache misses and, when it waits, a wake-up, so it should come with some
+// thousands of cells; but the part on the far right starts only once every part
+// on its left has handed over its first group, so not with too many.
+int handOverRows(int wanted, std::size_t cellsPerRow) {
+  if (wanted > 0) return wanted;
+  constexpr std::size_t kHandOverCells = 16384;
+  constexpr int kFewestRows = 8, kMostRows = 64;
+  const std::size_t rows = kHandOverCells / std::max<std::size_t>(1, cellsPerRow);
+  return static_cast<int>(std::min<std::size_t>(kMostRows, std::max<std::size_t>(kFewestRows, rows)));
+}
 
 // The one hand-over loop of both shared fills. Part c of `parts` (column chunks or
 // groups of skewed lanes) fills rows [iBegin, iEnd) `groupRows` at a time, each
@@ -121,7 +129,8 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
     std::memcpy(sweep.view.V + from + keep, rows.V + keep, (entries - keep) * sizeof(double));
     std::memcpy(sweep.view.H + from + keep, rows.H + keep, (entries - keep) * sizeof(double));
   };
-  fillInTurns(chunks, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 0, start, fill, finish);
+  const std::size_t chunkCells = static_cast<std::size_t>(columns / chunks) * stride;
+  fillInTurns(chunks, iBegin, iEnd, handOverRows(wavefrontGroupRows_, chunkCells), 0, start, fill, finish);
 }
 
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups) {
@@ -132,9 +141,9 @@ int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool 
   // Below about a million cells per group a helper's wake-up costs more than its
   // share of the sweep.
   constexpr std::int64_t kMinGroupCells = std::int64_t{1} << 20;
-  const auto byCells = static_cast<int>(std::min<std::int64_t>(
-      kMostSharing, static_cast<std::int64_t>(rows) * length / kMinGroupCells));
-  if (!narrowGroups) groups = std::min({groups, length / kMinGroupColumns, byCells, kMostSharing});
+  const auto byCells = static_cast<int>(
+      std::min<std::int64_t>(groups, static_cast<std::int64_t>(rows) * length / kMinGroupCells));
+  if (!narrowGroups) groups = std::min({groups, length / kMinGroupColumns, byCells});
   groups = std::max(1, groups);
   while (groups > 1 && !lastPositionInLastLane(length, groups)) --groups;
   return groups;
@@ -187,7 +196,7 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
     fillRowsAvx2Skewed(args, group);
   };
   auto nothing = [](int) {};
-  fillInTurns(groups, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 1, nothing, fill, nothing);
+  fillInTurns(groups, iBegin, iEnd, handOverRows(wavefrontGroupRows_, pitch), 1, nothing, fill, nothing);
 }
 
 }  // namespace pelorine

@@ -182,11 +182,11 @@ TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
   const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};
   FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
   const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
-  // As the fine-tuning pass sweeps a lone sequence: on the engine's first aligner.
+  // As the fine-tuning pass sweeps a lone sequence: on the team's aligner.
   engine.buildTables(mainProfile);
   const LaneInput lane{&aligners[0], engine.codes(0).data(), static_cast<int>(engine.codes(0).size())};
   TracedPath* paths[1] = {&engine.path(0)};
-  FastAligner& aligner = engine.alignerOf(0);
+  FastAligner& aligner = engine.teamAligner();
   aligner.recordPaths(engine.table(0), &lane, 1, paths);
   EXPECT_LE(aligner.bytesHeld(), counted);
   EXPECT_GE(aligner.bytesHeld(), counted / 2);
