@@ -69,6 +69,8 @@ void FastEngineState::buildTables(const Profile& mainProfile) {
 }
 
 FastAligner& FastEngineState::teamAligner() {
+  // One thread is its own team: a second aligner would only hold a second set of buffers.
+  if (threads() == 1) return alignerOf(0);
   if (!teamAligner_) {
     teamAligner_ = std::make_unique<FastAligner>(teamBudget_);
     teamAligner_->setWavefront(static_cast<int>(threads()), FastAligner::kWavefrontMinCells);
@@ -123,10 +125,25 @@ std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {
   return bytes;
 }
 
+bool FastEngineState::passSharesSweeps(const Profile& mainProfile) const {
+  const std::size_t n = codes_.size();
+  if (threads() < 3 || n == 0 || 3 * n > threads() || mainProfile.columns.empty()) return false;
+  const SweepSharing team{static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false};
+  const KernelChoice choice = chooseKernel(FillKernel::Auto, 1, static_cast<int>(mainProfile.columns.size()),
+                                           static_cast<int>(codes_[longestOf(0, static_cast<int>(n))].size()),
+                                           processorHasAvx2(), team);
+  return choice.skewGroups > 1;
+}
+
 // Refuses, before a pass, one that cannot fit even block by block: every thread of
-// the team sweeps its block's lanes at once, each at the longest of them.
+// the team sweeps its block's lanes at once, each at the longest of them; a pass
+// that shares its sweeps makes one at a time.
 void FastEngineState::checkPass(const AlignmentTask& task, const Profile& mainProfile) const {
   if (physical_ == 0 || mainProfile.columns.empty()) return;
+  if (passSharesSweeps(mainProfile)) {
+    checkFineTuning(task, mainProfile, longestOf(0, static_cast<int>(codes_.size())), 1);
+    return;
+  }
   const auto n = static_cast<std::uint32_t>(task.sequences.size());
   const auto team = static_cast<std::uint32_t>(threads());
   std::uint64_t need = tableBytes(mainProfile);

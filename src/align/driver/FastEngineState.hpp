@@ -38,6 +38,12 @@ class FastEngineState {
   // The row constants every thread reads.
   std::uint64_t tableBytes(const Profile& mainProfile) const;
 
+  // Whether an alignment pass goes through its sequences one after the other with
+  // every sweep shared by the team, rather than a block of them per thread: where
+  // there are a few long sequences for many threads (at most a third of a
+  // thread each), so that most threads of a pass would have nothing to do.
+  bool passSharesSweeps(const Profile& mainProfile) const;
+
   // Refuses, before a pass, one that cannot fit even block by block.
   void checkPass(const AlignmentTask& task, const Profile& mainProfile) const;
 
