@@ -84,10 +84,16 @@ struct SweepLayout {
     if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * groupEntries();
     return (static_cast<std::size_t>(columns) + 1) * stride;
   }
+  // The direction bytes of one filled row: a skewed group's part of it is its own,
+  // of whole bytes per lane.
+  std::size_t directionRowBytes() const {
+    if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * direction::rowBytes(skewWidth, kLanes);
+    return direction::rowBytes(static_cast<std::size_t>(columns), static_cast<std::size_t>(stride));
+  }
   // A skewed sweep keeps each group's directions of a block apart, for the same
   // reason: group c's rows start at c * groupDirectionBytes().
   std::size_t groupDirectionBytes() const {
-    return static_cast<std::size_t>(plan.blockRows) * static_cast<std::size_t>(skewWidth) * kLanes;
+    return static_cast<std::size_t>(plan.blockRows) * direction::rowBytes(static_cast<std::size_t>(skewWidth), kLanes);
   }
   // The interleaved codes (a lone sequence in stride 1 reads its own), the AVX2
   // kernels' lane lookup (reserved only where the alphabet allows it) and a skewed
