@@ -330,11 +330,11 @@ void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryB
   }
 }
 
-void FastAligner::fillBlock(const Sweep& sweep, int block) {
+void FastAligner::fillBlock(const Sweep& sweep, int block, int groups) {
   const int iBegin = block * sweep.plan.blockRows;
   const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
   if (sweep.skewGroups > 1) {
-    fillBlockSkewed(sweep, block);
+    fillBlockSkewed(sweep, block, groups > 0 ? std::min(groups, sweep.skewGroups) : sweep.skewGroups);
     return;
   }
   const int chunks = wavefrontChunks(sweep);

@@ -130,14 +130,16 @@ class FastAligner {
   // blocks a test asked for.
   void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel wanted, bool wholeTable = false);
   void layOutSkewed(Sweep& sweep, const LaneInput& lane);
-  void fillBlock(const Sweep& sweep, int block);
+  // groups: of a skewed sweep's groups, how many from the left are filled (0: all);
+  // a traceback that has reached a group needs none of those on its right again.
+  void fillBlock(const Sweep& sweep, int block, int groups = 0);
   void fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
                  std::uint8_t* directions, const ChunkEdge& edge);
   int wavefrontChunks(const Sweep& sweep) const;
   void fillBlockWavefront(const Sweep& sweep, int block, int chunks);
   // Who may share this aligner's lone sweeps, as kernel choice takes it.
   SweepSharing sharing() const;
-  void fillBlockSkewed(const Sweep& sweep, int block);
+  void fillBlockSkewed(const Sweep& sweep, int block, int groups);
   template <class Walker>
   void sweepAndTrace(Sweep& sweep, Walker* walkers);
   // A lone-sequence kernel sweeps several lanes one after the other.

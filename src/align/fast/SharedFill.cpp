@@ -163,10 +163,9 @@ SweepSharing FastAligner::sharing() const {
 // last entry of lane 3 of group c-1 one sweep row back, handed over per row. Slot
 // 0 of each hand-over is that entry as the block starts, taken from the rows
 // before any thread begins.
-void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
+void FastAligner::fillBlockSkewed(const Sweep& sweep, int block, int groups) {
   const int iBegin = block * sweep.plan.blockRows;
   const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
-  const int groups = sweep.skewGroups;
   const std::size_t edgeDoubles = SweepLayout::handOverEntries(iEnd - iBegin);
   double* edges = edges_.reserve(sweep.handOversEntries(iEnd - iBegin));
   const std::size_t last = static_cast<std::size_t>(sweep.skewWidth) * kLanes + (kLanes - 1);
