@@ -4,13 +4,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace pelorine {
 
 // A growable buffer that never initialises nor shrinks: reused across alignments.
+// It starts on a cache line, so that the parts of it that different threads write
+// (the padded rows of a shared sweep's groups) share no line.
 template <class T>
 class ReusableBuffer {
+  static_assert(std::is_trivial<T>::value, "the buffer never constructs its elements");
+
  public:
+  static constexpr std::size_t kAlignment = 64;
+
   T* reserve(std::size_t count) {
     if (count > capacity_) {
       // The old buffer goes first, so that both are never held at once; should the
@@ -20,7 +28,8 @@ class ReusableBuffer {
       const std::size_t grown = capacity_ == 0 ? count : std::max(count, count + count / 8);
       data_.reset();
       capacity_ = 0;
-      data_.reset(new T[grown]);
+      if (grown > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+      data_.reset(static_cast<T*>(::operator new(grown * sizeof(T), std::align_val_t{kAlignment})));
       capacity_ = grown;
     }
     return data_.get();
@@ -29,7 +38,10 @@ class ReusableBuffer {
   std::size_t capacityBytes() const { return capacity_ * sizeof(T); }
 
  private:
-  std::unique_ptr<T[]> data_;
+  struct Release {
+    void operator()(T* p) const { ::operator delete(p, std::align_val_t{kAlignment}); }
+  };
+  std::unique_ptr<T, Release> data_;
   std::size_t capacity_ = 0;
 };
 
