@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/OptionChecks.hpp"
 #include "pelorine/Refine.hpp"
+#include "sequence/FatalError.hpp"
 
 namespace py = pybind11;
 
@@ -26,11 +28,23 @@ std::vector<pelorine::Record> recordsOf(const Pairs& pairs) {
   return records;
 }
 
-Pairs refine(const Pairs& sequences, const Pairs& start, const std::optional<SixValues>& penalties,
-             const std::optional<std::string>& parametersFile, const std::optional<std::string>& motifMatrixFile,
-             const std::optional<std::string>& aligningMatrixFile, int iterations, int threads, bool polish,
-             bool verbose) {
+// The counts come as Python writes its integers, of any size, and are checked
+// as the program checks the text of its options, with the same messages.
+std::pair<Pairs, std::vector<std::string>> refine(const Pairs& sequences, const Pairs& start,
+                                                  const std::optional<SixValues>& penalties,
+                                                  const std::optional<std::string>& parametersFile,
+                                                  const std::optional<std::string>& motifMatrixFile,
+                                                  const std::optional<std::string>& aligningMatrixFile,
+                                                  const std::string& iterations,
+                                                  const std::optional<std::string>& threads, bool polish,
+                                                  bool verbose) {
   pelorine::RefineOptions options;
+  try {
+    options.iterations = pelorine::checkedIterationCount(iterations);
+    if (threads) options.threads = pelorine::checkedThreadCount(*threads);
+  } catch (const pelorine::FatalError& error) {
+    throw pelorine::RefineError(pelorine::RefineError::Kind::Input, error.message());
+  }
   if (penalties) {
     const auto& [HGOP, HGEP, VGOP, VGEP, bonusFactor, coefficient] = *penalties;
     options.penalties = pelorine::Penalties{HGOP, HGEP, VGOP, VGEP, bonusFactor, coefficient};
@@ -38,10 +52,10 @@ Pairs refine(const Pairs& sequences, const Pairs& start, const std::optional<Six
   options.parametersFile = parametersFile;
   options.motifMatrixFile = motifMatrixFile;
   options.aligningMatrixFile = aligningMatrixFile;
-  options.iterations = iterations;
-  options.threads = threads;
   options.polish = polish;
   options.verbose = verbose;
+  // The package hands the warnings to Python's warnings module.
+  options.printWarnings = false;
   const std::vector<pelorine::Record> sequenceRecords = recordsOf(sequences);
   const std::vector<pelorine::Record> startRecords = recordsOf(start);
 
@@ -53,7 +67,7 @@ Pairs refine(const Pairs& sequences, const Pairs& start, const std::optional<Six
   Pairs refined;
   refined.reserve(result.records.size());
   for (pelorine::Record& record : result.records) refined.emplace_back(std::move(record.name), std::move(record.text));
-  return refined;
+  return {std::move(refined), std::move(result.warnings)};
 }
 
 void raise(PyObject* type, const char* message) {
@@ -70,12 +84,13 @@ void raise(PyObject* type, const char* message) {
 PYBIND11_MODULE(_pelorine, module) {
   module.doc() = "The engine under the pelorine package; call pelorine.refine instead.";
   module.attr("__version__") = pelorine::version();
+  module.attr("THREAD_LIMIT") = pelorine::kThreadCountLimit;
   module.def("refine", &refine, py::arg("sequences"), py::arg("start"), py::arg("penalties"),
              py::arg("parameters_file"), py::arg("motif_matrix_file"), py::arg("aligning_matrix_file"),
              py::arg("iterations"), py::arg("threads"), py::arg("polish"), py::arg("verbose"),
              "refine(sequences, start, penalties, parameters_file, motif_matrix_file, aligning_matrix_file, "
-             "iterations, threads, polish, verbose) -> list of (name, aligned text); arguments checked by "
-             "pelorine.refine.");
+             "iterations, threads, polish, verbose) -> (list of (name, aligned text), list of warnings); the counts "
+             "as decimal text; arguments checked for their kinds by pelorine.refine.");
   py::register_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
@@ -83,6 +98,7 @@ PYBIND11_MODULE(_pelorine, module) {
       switch (failure.kind()) {
         case pelorine::RefineError::Kind::File: raise(PyExc_OSError, failure.what()); break;
         case pelorine::RefineError::Kind::Input: raise(PyExc_ValueError, failure.what()); break;
+        case pelorine::RefineError::Kind::Cancelled: raise(PyExc_KeyboardInterrupt, failure.what()); break;
       }
     }
   });

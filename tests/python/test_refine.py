@@ -195,9 +195,9 @@ REFUSALS = {
     "parameters-without-matrices": (None, None, {"parameters": SHARED_PARAMETERS / "params.txt"}, ValueError,
                                     "parameters and matrices go together: the parameters-file mode needs both"),
     "no-threads": (None, None, {"threads": 0}, ValueError,
-                   "threads needs a whole number of threads, at least 1; 0 is not one"),
+                   "Error: --threads needs a whole number of threads from 1 to 4096; \"0\" is not one.\n"),
     "no-iterations": (None, None, {"iterations": 0}, ValueError,
-                      "iterations needs a whole number of runs, at least 1; 0 is not one"),
+                      "Error: iterations needs a whole number of runs from 1 to 2147483647; 0 is not one.\n"),
     "record-not-a-pair": (["ACGT"], None, {}, TypeError, None),
     "string-for-a-list": ("ACGT", None, {}, TypeError, "sequences is a list of records, not a string"),
 }
@@ -227,15 +227,19 @@ def test_refusals(tmp_path, refusal):
         assert str(failure.value) == message
 
 
-def test_silent_unless_verbose(capfd):
+def test_silent_unless_verbose_and_warnings_through_the_warnings_module(capfd):
     sequences, start = example()
     # A starting alignment that does not hold the sequences: the program warns.
-    pelorine.refine(sequences, start[1:])
-    assert capfd.readouterr() == ("", "")
-    pelorine.refine(sequences, start[1:], verbose=True)
-    printed = capfd.readouterr()
-    assert "Pelorine Started." in printed.out
-    assert printed.err.startswith("Warning: the starting alignment <start> does not match the sequences file")
+    for verbose in (False, True):
+        with pytest.warns(pelorine.PelorineWarning) as caught:
+            pelorine.refine(sequences, start[1:], verbose=verbose)
+        assert [str(warning.message) for warning in caught] == [
+            "Warning: the starting alignment <start> does not match the sequences file <sequences>: record 1 is "
+            "named ex02 clade_00, the sequences file's record 1 is ex01 clade_00."]
+        assert caught[0].filename == __file__
+        printed = capfd.readouterr()
+        assert ("Pelorine Started." in printed.out) == verbose
+        assert printed.err == ""
 
 
 def test_threads_at_once_give_the_sequential_results():
