@@ -92,8 +92,8 @@ void warnAboutMatrixLayout(const std::string& path, int lines, int blankSeparate
   } else if (lines == 0) {
     warn(file + " is empty; every entry of its matrix is 0.\n");
   } else if (!anyNumber) {
-    warn(file + (lines == 1 ? ", line 1, holds" : ", lines 1 to " + std::to_string(lines) + ", hold") +
-         " no number; every entry of its matrix is 0.\n");
+    warn(file + " holds no number in " + (lines == 1 ? "line 1" : "lines 1 to " + std::to_string(lines)) +
+         "; every entry of its matrix is 0.\n");
   }
 }
 

@@ -168,6 +168,26 @@ def test_biopython_records_in_and_alignment_out():
     assert [(record.id, str(record.seq)) for record in refined] == expected
 
 
+def test_biopython_alignment_class_in():
+    """Bio.Align.Alignment, the newer class: its rows with their records' names."""
+    import numpy
+    from Bio.Align import Alignment
+    from Bio.Seq import Seq
+    from Bio.SeqRecord import SeqRecord
+
+    sequences, start = example()
+    expected = pelorine.refine(sequences, start)
+    records = [SeqRecord(Seq(text), id=name) for name, text in sequences]
+    # The coordinates of each row: where its residues stand, column by column.
+    coordinates = numpy.array([numpy.concatenate(([0], numpy.cumsum([c != "-" for c in text]))) for _, text in start])
+    alignment = Alignment(records, coordinates)
+    assert [str(row) for row in alignment] == [text for _, text in start]
+    assert pelorine.refine(records, alignment) == expected
+    assert [(r.id, str(r.seq)) for r in pelorine.refine_alignment(sequences, alignment)] == expected
+    with pytest.raises(TypeError, match=r"start\[0\] has no name"):
+        pelorine.refine(sequences, Alignment([Seq(text) for _, text in sequences], coordinates))
+
+
 BAD_FILE = "/nonexistent/pelorine/params.txt"
 
 # Calls that the module refuses: what is given, the exception, and the message (None:
@@ -198,6 +218,21 @@ REFUSALS = {
                    "Error: --threads needs a whole number of threads from 1 to 4096; \"0\" is not one.\n"),
     "no-iterations": (None, None, {"iterations": 0}, ValueError,
                       "Error: iterations needs a whole number of runs from 1 to 2147483647; 0 is not one.\n"),
+    "iterations-beyond-int": (None, None, {"iterations": 2**40}, ValueError,
+                              "Error: iterations needs a whole number of runs from 1 to 2147483647; 1099511627776 is "
+                              "not one.\n"),
+    # Arguments of the wrong kind, whatever their value would be.
+    "threads-as-text": (None, None, {"threads": "4"}, TypeError, "threads is a whole number, not '4'"),
+    "threads-as-float": (None, None, {"threads": 4.0}, TypeError, "threads is a whole number, not 4.0"),
+    "threads-as-bool": (None, None, {"threads": True}, TypeError, "threads is a whole number, not True"),
+    "iterations-as-float": (None, None, {"iterations": 1.0}, TypeError, "iterations is a whole number, not 1.0"),
+    "penalty-as-text": (None, None, {"penalties": ("a",) * 6}, TypeError, "penalties[0] (HGOP) is a number, not 'a'"),
+    "penalty-as-text-by-name": (None, None, {"penalties": dict(DEFAULT_PENALTIES, VGEP="-10")}, TypeError,
+                                "penalties['VGEP'] is a number, not '-10'"),
+    "penalties-as-text": (None, None, {"penalties": "-200 -20"}, TypeError,
+                          "penalties is six numbers or a mapping of them, not '-200 -20'"),
+    "polish-as-text": (None, None, {"polish": "no"}, TypeError, "polish is True or False, not 'no'"),
+    "verbose-as-text": (None, None, {"verbose": "yes"}, TypeError, "verbose is True or False, not 'yes'"),
     "record-not-a-pair": (["ACGT"], None, {}, TypeError, None),
     "string-for-a-list": ("ACGT", None, {}, TypeError, "sequences is a list of records, not a string"),
 }
