@@ -15,6 +15,8 @@ and options, byte for byte.
 import numbers
 import operator
 import os
+import signal
+import threading
 import warnings
 from collections.abc import Mapping
 
@@ -213,8 +215,12 @@ def _refined(sequences, start, penalties, parameters, matrices, iterations, thre
     iterations_text = _count(iterations, "iterations")
     polish = _flag(polish, "polish")
     verbose = _flag(verbose, "verbose")
+    # Ctrl-C ends the call as it ends Python code: on the main thread, where Python
+    # raises KeyboardInterrupt, and unless the program handles SIGINT its own way.
+    interruptible = (threading.current_thread() is threading.main_thread()
+                     and signal.getsignal(signal.SIGINT) is signal.default_int_handler)
     return _refine(_records(sequences, "sequences"), _records(start, "start"), _penalties(penalties),
-                   parameters_file, motif, aligning, iterations_text, threads_text, polish, verbose)
+                   parameters_file, motif, aligning, iterations_text, threads_text, polish, verbose, interruptible)
 
 
 def _issue(messages):

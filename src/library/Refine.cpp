@@ -17,6 +17,7 @@
 #include "app/RunDriver.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/AlignmentWriter.hpp"
+#include "sequence/Cancellation.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -156,6 +157,8 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
   // read as it reads them.
   const ClassicNumbersForThisCall numbers;
   RunContext context;
+  Cancellation cancellation(options.cancelled);
+  const CancellationFrom cancelling(cancellation);
   context.warnings.print = options.verbose && options.printWarnings;
   context.mayCopyStandardOutput = false;
 
@@ -172,6 +175,8 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
     }
   } catch (const RefineError&) {
     throw;
+  } catch (const RunCancelled&) {
+    throw RefineError(RefineError::Kind::Cancelled, "Error: the refinement was cancelled by its caller.\n");
   } catch (const FileError& error) {
     throw RefineError(RefineError::Kind::File, error.message());
   } catch (const FatalError& error) {

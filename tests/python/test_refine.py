@@ -6,6 +6,7 @@ import hashlib
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import threading
 import time
@@ -330,3 +331,44 @@ def test_threads_are_for_the_call_only():
 def test_version_is_the_program_version():
     printed = subprocess.run([PELORIN, "--version"], capture_output=True, text=True, check=True).stdout
     assert printed == f"Pelorin {pelorine.__version__}\n"
+
+
+def generated_set(count, length, seed):
+    """A set that needs insertion passes (tests/determinism/make-set.py)."""
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("make_set", SOURCE_DIR / "tests" / "determinism" / "make-set.py")
+    make_set = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(make_set)
+    sequences, rows = make_set.generate(count, length, seed)
+    return ([(f"seq{k + 1}", text) for k, text in enumerate(sequences)],
+            [(f"seq{k + 1}", row) for k, row in enumerate(rows)])
+
+
+def test_ctrl_c_ends_the_call_and_the_next_call_is_whole(capfd):
+    """SIGINT during a long call raises KeyboardInterrupt before the call is done
+    (the run never prints its last line), and the process refines as before."""
+    sequences, start = generated_set(200, 1500, 7)
+    small, small_start = example()
+    expected = pelorine.refine(small, small_start, iterations=1)
+    done = threading.Event()
+
+    def interrupt():
+        # Again and again, in case the first comes before the call has started.
+        while not done.wait(0.3):
+            os.kill(os.getpid(), signal.SIGINT)
+
+    sender = threading.Thread(target=interrupt, daemon=True)
+    capfd.readouterr()
+    sender.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            pelorine.refine(sequences, start, penalties=DEFAULT_PENALTIES, verbose=True)
+    finally:
+        done.set()
+        sender.join()
+    printed = capfd.readouterr().out
+    assert "Pelorine Started." in printed
+    assert "Sequences were aligned successfully" not in printed
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    assert pelorine.refine(small, small_start, iterations=1) == expected
