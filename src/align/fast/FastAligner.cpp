@@ -129,7 +129,7 @@ std::vector<FastAligner::ScoreLane> FastAligner::fillScores(const PairScoreTable
   // One row per block, so that the rows after every filled row can be kept.
   sweep.plan.blockRows = 1;
   sweep.plan.blocks = sweep.fillRows;
-  sweep.plan.directionBytes = static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride);
+  sweep.plan.directionBytes = sweep.directionRowBytes();
   directions_.reserve(static_cast<std::size_t>(sweep.plan.directionBytes));
   const std::size_t rowDoubles = 3 * sweep.rowEntries();
   std::vector<double> after(rowDoubles * (static_cast<std::size_t>(sweep.fillRows) + 1));
@@ -255,8 +255,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
   if (!wholeTable && blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.fillRows) {
     sweep.plan.blockRows = blockRowsForTesting_;
     sweep.plan.blocks = (sweep.fillRows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
-    sweep.plan.directionBytes =
-        static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride) * blockRowsForTesting_;
+    sweep.plan.directionBytes = static_cast<std::uint64_t>(sweep.directionRowBytes()) * blockRowsForTesting_;
   }
   requireAddressable(sweep.plan.directionBytes);
   requireAddressable(sweep.plan.rowBytes);
