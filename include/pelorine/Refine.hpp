@@ -9,6 +9,7 @@
 // results they give one after the other.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,13 @@ struct Record {
 };
 
 // The six values of Pelorin's explicit mode (-q -w -e -r -f -c), with its defaults.
+// Scores are maximised and penalties added, so the four gap penalties are negative
+// to discourage gaps: HGOP and HGEP open and extend a horizontal gap (residues of a
+// sequence against no column of the profile), VGOP and VGEP a vertical one (a
+// profile column against a gap in the sequence); each is divided by the sequence's
+// length relative to the longest. bonusFactor is added to every nucleotide score of
+// the built-in matrix, which coefficient then scales by (1 + coefficient). Each
+// must be finite and within 1e100 in size, as on the command line.
 struct Penalties {
   double HGOP = -200;
   double HGEP = -20;
@@ -42,14 +50,24 @@ struct RefineOptions {
   std::optional<std::string> parametersFile;
   std::optional<std::string> motifMatrixFile;
   std::optional<std::string> aligningMatrixFile;
+  // At least 1.
   int iterations = 5;
-  // The engine's threads for this call; 0: the OpenMP default of the calling thread
-  // (OMP_NUM_THREADS or the processor count). The result is the same for any count.
+  // The engine's threads for this call, at most 4096 (as Pelorin's --threads); 0:
+  // the OpenMP default of the calling thread (OMP_NUM_THREADS or the processor
+  // count). The result is the same for any count.
   int threads = 0;
   // The polishing stage on the refined alignment, as Pelorin's --polish.
   bool polish = false;
   // Pelorin's progress lines on standard output and its warnings on standard error.
   bool verbose = false;
+  // With verbose, false keeps the warnings in RefineResult::warnings only, for a
+  // caller that reports them in its own way.
+  bool printWarnings = true;
+  // Asked between steps of the engine (between the sequences of a pass, the sweeps
+  // of a fine-tuning pass, the moves of the polishing stage), on the calling thread
+  // or the engine's; when it returns true the call ends with RefineError of kind
+  // Cancelled. It must be safe to call from several threads at once.
+  std::function<bool()> cancelled;
 };
 
 struct RefineResult {
@@ -65,7 +83,8 @@ class RefineError : public std::runtime_error {
  public:
   enum class Kind {
     Input,  // refused input, options or results (Pelorin's other errors)
-    File,   // a file that cannot be opened or read
+    File,       // a file that cannot be opened or read
+    Cancelled,  // the options' cancelled hook asked the call to end
   };
   RefineError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   Kind kind() const { return kind_; }
@@ -75,8 +94,9 @@ class RefineError : public std::runtime_error {
 };
 
 // In messages the sequences are named "<sequences>" and the starting alignment
-// "<start>", as Pelorin names files of those names. Throws RefineError; an
-// allocation failure stays std::bad_alloc.
+// "<start>", as Pelorin names files of those names; options are named as Pelorin's
+// (-q for HGOP, --threads for threads), so each refusal reads as Pelorin's does.
+// Throws RefineError; an allocation failure stays std::bad_alloc.
 RefineResult refine(const std::vector<Record>& sequences, const std::vector<Record>& start,
                     const RefineOptions& options = {});
 

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <utility>
 
 #include "app/Help.hpp"
 #include "app/Iteration.hpp"
+#include "app/OptionChecks.hpp"
 #include "app/RunDriver.hpp"
 #include "app/ThreadStart.hpp"
 #include "config/NumberLimits.hpp"
@@ -78,6 +80,36 @@ std::size_t scanLongOption(const std::vector<std::string>& words, std::size_t at
   return at + 1;
 }
 
+// How getopt reads word as an option cluster: "-polish" as "-p olish", "-version"
+// as "-v -e rsion" (a letter taking an argument takes the rest of the word).
+std::string asGetoptReads(const std::string& word) {
+  std::string reading;
+  for (std::size_t at = 1; at < word.size(); ++at) {
+    if (!reading.empty()) reading += ' ';
+    reading += std::string("-") + word[at];
+    const char* const letter = std::strchr(kOptionString, word[at]);
+    if (letter != nullptr && letter[1] == ':' && at + 1 < word.size()) {
+      reading += ' ' + word.substr(at + 1);
+      break;
+    }
+  }
+  return reading;
+}
+
+// A long option written with one dash is a cluster of short options to getopt, and
+// "-polish" or "-version" would run as something else than meant without a word;
+// the run still goes on as getopt reads it. "-threads" is refused by -t itself.
+void warnAboutOneDashLongOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return;
+  const std::string name = word.substr(1);
+  if (name == "threads") return;
+  for (const char* known : kLongOptionNames) {
+    if (name != known) continue;
+    std::cerr << "Warning: " << word << " reads as " << asGetoptReads(word) << "; did you mean --" << name << "?\n";
+    return;
+  }
+}
+
 // The only place that knows about getopt, so a stand-in can replace it where the C
 // library has none. The leading '-' makes getopt hand back every word that is not
 // an option (code 1) instead of stopping there, whatever POSIXLY_CORRECT says; those
@@ -98,7 +130,14 @@ std::vector<ScannedOption> scanOptions(const std::vector<std::string>& arguments
   opterr = 0;
   optind = 0;  // glibc: start afresh, so the scanner can be used more than once
   std::vector<ScannedOption> scanned;
+  // getopt leaves optind at a cluster's word until it has read the whole word, so
+  // a new index is a word it is about to start.
+  int wordStarted = 0;
   while (true) {
+    if (optind > wordStarted && static_cast<std::size_t>(optind) < words.size()) {
+      wordStarted = optind;
+      warnAboutOneDashLongOption(words[static_cast<std::size_t>(optind)]);
+    }
     if (optind > 0 && static_cast<std::size_t>(optind) < words.size() &&
         isLongOption(words[static_cast<std::size_t>(optind)])) {
       optind = static_cast<int>(scanLongOption(words, static_cast<std::size_t>(optind), scanned));
@@ -219,16 +258,7 @@ int toIterationLimit(const std::string& text) {
   return static_cast<std::int32_t>(value);
 }
 
-int toThreadCount(const ScannedOption& option) {
-  const std::string& text = option.argument;
-  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-  const long long value = digits && text.size() <= 10 ? std::strtoll(text.c_str(), nullptr, 10) : 0;
-  if (value < 1 || value > std::numeric_limits<int>::max()) {
-    const std::string given = option.hasArgument ? "\"" + citedText(text) + "\" is not one" : "none follows it";
-    throw FatalError("Error: --threads needs a whole number of threads, at least 1; " + given + ".\n", Stream::Err);
-  }
-  return static_cast<int>(value);
-}
+int toThreadCount(const ScannedOption& option) { return checkedThreadCount(option.argument, option.hasArgument); }
 
 const char* const kNoInputFile =
     "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"

@@ -9,6 +9,7 @@
 
 #include "config/AlignmentMetrics.hpp"
 #include "sequence/InputText.hpp"
+#include "sequence/Warnings.hpp"
 
 namespace pelorine {
 
@@ -33,9 +34,10 @@ struct RunContext {
   // replayed for a run that is not needed); the copy redirects the process's
   // standard output, which a library call leaves alone.
   bool mayCopyStandardOutput = true;
-  // Warnings go to standard error when printed, and are kept here in any case.
-  bool printWarnings = true;
-  std::vector<std::string> warnings;
+  // The warnings of the runs, printed on standard error unless warnings.print is
+  // turned off, and kept in any case.
+  Warnings warnings;
+  WarningsTo warningsTo{warnings};
 };
 
 }  // namespace pelorine

@@ -22,6 +22,7 @@
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
+#include "sequence/Warnings.hpp"
 
 namespace pelorine {
 namespace {
@@ -114,11 +115,8 @@ void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration, Ru
   const std::string mismatch = firstMismatch(alignment, configuration.sequences);
   if (mismatch.empty()) return;
   context.mismatchWarned = true;
-  context.warnings.push_back("Warning: the starting alignment " + configuration.startingAlignmentFile +
-                             " does not match the sequences file " + configuration.inputFile + ": " + mismatch + ".\n");
-  if (!context.printWarnings) return;
-  std::cout.flush();
-  std::cerr << context.warnings.back() << std::flush;
+  warn("Warning: the starting alignment " + configuration.startingAlignmentFile + " does not match the sequences file " +
+       configuration.inputFile + ": " + mismatch + ".\n");
 }
 
 // While it lives, whatever goes to standard output is also appended to the string

@@ -11,6 +11,7 @@
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
+#include "sequence/Warnings.hpp"
 
 namespace pelorine {
 namespace {
@@ -62,6 +63,40 @@ std::vector<std::string> splitAtTabs(const std::string& line) {
   return fields;
 }
 
+bool beginsWithNumber(const std::string& field) {
+  char* end = nullptr;
+  std::strtod(field.c_str(), &end);
+  return end != field.c_str();
+}
+
+// A field of two numbers with blanks between them ("90 -110"), of which strtod
+// reads only the first: a row written with blanks where the format has tabs.
+bool holdsBlankSeparatedNumbers(const std::string& field) {
+  char* end = nullptr;
+  std::strtod(field.c_str(), &end);
+  if (end == field.c_str()) return false;
+  const std::size_t rest = static_cast<std::size_t>(end - field.c_str());
+  const std::size_t next = field.find_first_not_of(kWhiteSpace, rest);
+  return next != rest && next != std::string::npos && beginsWithNumber(field.substr(next));
+}
+
+// The format reads such files without complaint (zeros where no number stands), but
+// the matrix is then almost surely not the one the user meant: a run with it can
+// fail far from the cause ("does not converge") or give a meaningless alignment.
+void warnAboutMatrixLayout(const std::string& path, int lines, int blankSeparatedLine, bool anyNumber) {
+  const std::string file = "Warning: substitution matrix file " + path;
+  if (blankSeparatedLine > 0) {
+    warn(file + ", line " + std::to_string(blankSeparatedLine) +
+         ": numbers separated by blanks are read as one field, of which only the first number counts; the "
+         "format separates them by tabs.\n");
+  } else if (lines == 0) {
+    warn(file + " is empty; every entry of its matrix is 0.\n");
+  } else if (!anyNumber) {
+    warn(file + " holds no number in " + (lines == 1 ? "line 1" : "lines 1 to " + std::to_string(lines)) +
+         "; every entry of its matrix is 0.\n");
+  }
+}
+
 }  // namespace
 
 GapPenalties readParametersFile(const std::string& path) {
@@ -99,8 +134,12 @@ WeightMatrix readMatrixFile(const std::string& path) {
   }
   std::istream& in = input.stream();
   std::string line;
+  int lines = 0;
+  int blankSeparatedLine = 0;
+  bool anyNumber = false;
   // An empty line still counts as one of the five rows; later lines are ignored.
   for (int r = 0; r < kMatrixSize && std::getline(in, line); ++r) {
+    ++lines;
     const std::vector<std::string> fields = splitAtTabs(line);
     // A trailing tab or line-end debris after the fifth number is harmless; a sixth
     // number means the file is not the 5 x 5 matrix the run scores with.
@@ -113,8 +152,11 @@ WeightMatrix readMatrixFile(const std::string& path) {
                        "substitution matrix file " + path + ", line " + std::to_string(r + 1) + ", field " +
                            std::to_string(k + 1),
                        trimmed(fields[k]));
+      anyNumber = anyNumber || beginsWithNumber(fields[k]);
+      if (blankSeparatedLine == 0 && holdsBlankSeparatedNumbers(fields[k])) blankSeparatedLine = r + 1;
     }
   }
+  warnAboutMatrixLayout(path, lines, blankSeparatedLine, anyNumber);
   return matrix;
 }
 

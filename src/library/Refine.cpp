@@ -12,10 +12,12 @@
 #include "app/CommandLine.hpp"
 #include "app/Help.hpp"
 #include "app/Iteration.hpp"
+#include "app/OptionChecks.hpp"
 #include "app/RunContext.hpp"
 #include "app/RunDriver.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/AlignmentWriter.hpp"
+#include "sequence/Cancellation.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -47,14 +49,13 @@ void checkRecords(const std::vector<Record>& records, const std::string& what) {
   }
 }
 
+// The checks the command line makes of the same values, with its messages.
 void checkOptions(const RefineOptions& options) {
-  if (options.iterations < 1) {
-    throw inputError("Error: iterations needs a whole number of runs, at least 1; " +
-                     std::to_string(options.iterations) + " is not one.\n");
-  }
-  if (options.threads < 0) {
-    throw inputError("Error: threads needs a whole number of threads, at least 1; " + std::to_string(options.threads) +
-                     " is not one.\n");
+  checkedIterationCount(std::to_string(options.iterations));
+  if (options.threads != 0) checkedThreadCount(std::to_string(options.threads));
+  if (options.penalties) {
+    const Penalties& p = *options.penalties;
+    checkExplicitValues(GapPenalties{p.HGOP, p.HGEP, p.VGOP, p.VGEP, 0, 0}, p.bonusFactor, p.coefficient);
   }
 }
 
@@ -131,7 +132,7 @@ std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& c
     given.hasBonusFactor = given.hasCoefficient = true;
   }
   if (chooseRunMode(given) == RunMode::Estimation) {
-    return iterateRefinement(kSequencesName, kResultName, kStartName, options.iterations, options.verbose, context,
+    return iterateRefinement(kSequencesName, kResultName, kStartName, given.iterationLimit, options.verbose, context,
                              false, options.polish);
   }
   std::string unsaved;
@@ -152,23 +153,30 @@ const char* version() { return kProgramVersion; }
 
 RefineResult refine(const std::vector<Record>& sequences, const std::vector<Record>& start,
                     const RefineOptions& options) {
-  checkOptions(options);
-  checkRecords(sequences, "sequences");
-  checkRecords(start, "start");
-
-  RunContext context;
-  context.printWarnings = options.verbose;
-  context.mayCopyStandardOutput = false;
-  context.inputs.provide(kSequencesName, formatRecords(sequences));
-  context.inputs.provide(kStartName, formatRecords(start));
-  const ThreadsForThisCall threads(options.threads);
+  // The numbers of the options are cited as the C library writes them, the files'
+  // read as it reads them.
   const ClassicNumbersForThisCall numbers;
+  RunContext context;
+  Cancellation cancellation(options.cancelled);
+  const CancellationFrom cancelling(cancellation);
+  context.warnings.print = options.verbose && options.printWarnings;
+  context.mayCopyStandardOutput = false;
 
   RefineResult result;
   try {
+    checkOptions(options);
+    checkRecords(sequences, "sequences");
+    checkRecords(start, "start");
+    context.inputs.provide(kSequencesName, formatRecords(sequences));
+    context.inputs.provide(kStartName, formatRecords(start));
+    const ThreadsForThisCall threads(options.threads);
     for (FSequence& sequence : runChosenMode(options, context)) {
       result.records.push_back({std::move(sequence.name), std::move(sequence.alignedText)});
     }
+  } catch (const RefineError&) {
+    throw;
+  } catch (const RunCancelled&) {
+    throw RefineError(RefineError::Kind::Cancelled, "Error: the refinement was cancelled by its caller.\n");
   } catch (const FileError& error) {
     throw RefineError(RefineError::Kind::File, error.message());
   } catch (const FatalError& error) {
@@ -179,7 +187,7 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
     // As Pelorin reports whatever else ends a run.
     throw inputError(std::string("Error: ") + error.what() + "\n");
   }
-  result.warnings = std::move(context.warnings);
+  result.warnings = std::move(context.warnings.lines);
   return result;
 }
 

@@ -13,7 +13,8 @@ namespace pelorine::polish {
 int stageThreads(int threads);
 
 // Runs item(index, member) for every index in [0, count), on up to threads members
-// (member: 0 .. threads - 1, for per-thread work space).
+// (member: 0 .. threads - 1, for per-thread work space). Throws RunCancelled, with
+// some items not run, when the calling thread's cancellation is requested.
 void forEachItem(std::size_t count, int threads, const std::function<void(std::size_t, int)>& item);
 
 }  // namespace pelorine::polish

@@ -5,6 +5,7 @@
 #include "polish/GuideTree.hpp"
 #include "polish/Parallel.hpp"
 #include "polish/PartitionMove.hpp"
+#include "sequence/Cancellation.hpp"
 
 namespace pelorine::polish {
 namespace {
@@ -56,6 +57,7 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
   LibrarySettings librarySettings = settings.library;
   librarySettings.threads = threads;
   Scored s = scored(rows, librarySettings);
+  stopIfCancelled();
   const std::vector<std::vector<char>> splits = treeSplits(s.distances);
   outcome.objectiveBefore = objective(s.columns, s.library);
   std::int64_t current = outcome.objectiveBefore;
@@ -75,6 +77,7 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
     // so that little is thrown away while most cuts gain.
     std::size_t failed = static_cast<std::size_t>(threads);
     while (next < splits.size()) {
+      stopIfCancelled();
       const std::size_t batch =
           std::min<std::size_t>({static_cast<std::size_t>(threads), 2 * failed + 1, splits.size() - next});
       forEachItem(batch, threads, [&](std::size_t k, int member) {

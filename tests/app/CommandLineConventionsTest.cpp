@@ -131,7 +131,7 @@ constexpr const char* kAlignment = ">s1\nACGTACGTTGCA\n>s2\nACG-ACGTTGCA\n>s3\nA
 const std::string kNoInput =
     "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"
     "******** Pelorine will now terminate\n";
-const std::string kThreadsNeeded = "Error: --threads needs a whole number of threads, at least 1; ";
+const std::string kThreadsNeeded = "Error: --threads needs a whole number of threads from 1 to 4096; ";
 
 // The usage section of the project's own ReadMe.txt with help's two line ends.
 std::string projectUsageSection() {
@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kThreadsNeeded + "\"four\" is not one.\n", 1},
         RunCase{"ThreadsWithFraction", with(kRun, {"--threads", "2.5"}), "", "",
                 kThreadsNeeded + "\"2.5\" is not one.\n", 1},
+        RunCase{"ThreadsBeyondTheLimit", with(kRun, {"--threads=4097"}), "", "",
+                kThreadsNeeded + "\"4097\" is not one.\n", 1},
         RunCase{"ThreadsBeyondInt", with(kRun, {"--threads", "4294967297"}), "", "",
                 kThreadsNeeded + "\"4294967297\" is not one.\n", 1},
         RunCase{"ThreadsLast", with(kRun, {"--threads"}), "", "", kThreadsNeeded + "none follows it.\n", 1},

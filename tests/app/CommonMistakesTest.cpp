@@ -181,6 +181,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A slip that would end the run without one, reporting success.
         MistakeCase{"ThreadsWithOneDash", with({"-threads", "4"}, kRun), {}, "", 1, kNoThreadsWithOneDash,
                     Output::None, {}, {}, {}, {}},
+        // Long options with one dash: read as getopt reads them, with a hint.
+        MistakeCase{"PolishWithOneDash", with(kRun, {"-polish"}), {}, "", 0,
+                    "Warning: -polish reads as -p olish; did you mean --polish?\nWarning: -p is not used without -m "
+                    "or -l (the substitution matrix files); the estimation mode runs.\n",
+                    Output::File, kRun, {}, {}, {}},
+        MistakeCase{"VersionWithOneDash", {"-version"}, {}, "", 1,
+                    "Warning: -version reads as -v -e rsion; did you mean --version?\nWarning: option -e: \"rsion\" "
+                    "is not a number; it counts as 0.\n**Error: Input file was not defined.\nPlease type Pelorin -h "
+                    "for usage instructions\n******** Pelorine will now terminate\n",
+                    Output::None, {}, {}, {}, {}},
+        MistakeCase{"HelpWithOneDash", with({"-help"}, with(kRun, kExplicit)), {}, "", 0,
+                    "Warning: -help reads as -h -e lp; did you mean --help?\nUnable to open file: ReadMe.txt for "
+                    "reading.Warning: option -e: \"lp\" is not a number; it counts as 0.\n",
+                    Output::File,
+                    with(kRun, kExplicit), {}, {}, {"PROGRAM EXECUTION"}},
+        // Such a word as an option's argument is that argument, as the user wrote it.
+        MistakeCase{"OneDashWordAsAnArgument", with(kRun, {"-p", "-polish"}), {}, "", 0,
+                    "Warning: -p is not used without -m or -l (the substitution matrix files); the estimation mode "
+                    "runs.\n",
+                    Output::File, kRun, {}, {}, {}},
         MistakeCase{"IterationsInWords", with(kRun, {"-t", "four"}), {}, "", 1,
                     "Error: option -t needs a number of iterations; \"four\" is not one.\n", Output::None, {}, {}, {},
                     {}},

@@ -18,11 +18,13 @@ TEST(ThreadStartTest, ATeamThatCannotStartEndsWithOneLineNamingTheThreadsAskedFo
   test::TempDir dir;
   test::writeFile(dir.file("seqs.fa"), ">a\nACGTACGT\n>b\nACGAACGT\n");
   // A million threads overrun the runtime's own stack before the first is made; the
-  // stack limit is set so that this holds wherever the test runs.
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-      {"OMP_NUM_THREADS=1000000 ", "", "OMP_NUM_THREADS=1000000"},
-      {"OMP_NUM_THREADS=2 ", " --threads 1000000", "--threads 1000000"}};
-  for (const auto& [environment, option, source] : cases) {
+  // stack limit is set so that this holds wherever the test runs. --threads takes
+  // no more than 4096, so there the threads' stacks are made too large to fit side
+  // by side in any address space.
+  const std::vector<std::tuple<std::string, std::string, std::string, int>> cases = {
+      {"OMP_NUM_THREADS=1000000 ", "", "OMP_NUM_THREADS=1000000", 1000000},
+      {"OMP_NUM_THREADS=2 OMP_STACKSIZE=50000G ", " --threads 4", "--threads 4", 4}};
+  for (const auto& [environment, option, source, threads] : cases) {
     SCOPED_TRACE(source);
     const std::string command = "cd '" + dir.path() + "' && ulimit -s 8192 && " + environment + "'" +
                                 PELORIN_EXECUTABLE + "'" + option +
@@ -32,7 +34,7 @@ TEST(ThreadStartTest, ATeamThatCannotStartEndsWithOneLineNamingTheThreadsAskedFo
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(test::readFile(dir.file("stderr")),
-              "Error: cannot start the 1000000 threads of the alignment passes (" + source +
+              "Error: cannot start the " + std::to_string(threads) + " threads of the alignment passes (" + source +
                   "); ask for fewer threads, or allow more processes or memory.\n");
     EXPECT_EQ(test::readFile(dir.file("stdout")), "");
     EXPECT_FALSE(test::fileExists(dir.file("out.fa")));

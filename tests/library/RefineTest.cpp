@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,41 @@ TEST(RefineTest, EachErrorHasItsKind) {
       EXPECT_EQ(error.what(), c.message);
     }
   }
+}
+
+// The hook is asked at the engine's safe points, on its threads too; once it says
+// so the call ends with Cancelled, and the next call is as if none had been made.
+TEST(RefineTest, TheCancelledHookEndsTheCallAndTheNextOneIsWhole) {
+  const std::vector<Call> calls = threeCalls();
+  const std::string whole = fasta(refine(calls[0].sequences, calls[0].start, calls[0].options));
+  std::atomic<int> asked{0};
+  RefineOptions options = calls[0].options;
+  options.cancelled = [&asked] { return ++asked > 3; };
+  try {
+    refine(calls[0].sequences, calls[0].start, options);
+    ADD_FAILURE() << "not cancelled after " << asked.load() << " questions";
+  } catch (const RefineError& error) {
+    EXPECT_EQ(error.kind(), RefineError::Kind::Cancelled);
+    EXPECT_STREQ(error.what(), "Error: the refinement was cancelled by its caller.\n");
+  }
+  // The polishing stage asks too: a hook that answers only after the refinement.
+  RefineOptions polishing = calls[2].options;
+  int askedBeforePolishing = 0;
+  {
+    std::atomic<int> count{0};
+    polishing.cancelled = [&count] { ++count; return false; };
+    RefineOptions unpolished = polishing;
+    unpolished.polish = false;
+    refine(calls[2].sequences, calls[2].start, unpolished);
+    askedBeforePolishing = count.load();
+  }
+  std::atomic<int> count{0};
+  polishing.cancelled = [&count, askedBeforePolishing] { return ++count > askedBeforePolishing; };
+  EXPECT_THROW(refine(calls[2].sequences, calls[2].start, polishing), RefineError);
+
+  options.cancelled = [] { return false; };
+  EXPECT_EQ(fasta(refine(calls[0].sequences, calls[0].start, options)), whole);
+  EXPECT_EQ(fasta(refine(calls[0].sequences, calls[0].start, calls[0].options)), whole);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import hashlib
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import threading
 import time
@@ -168,6 +169,26 @@ def test_biopython_records_in_and_alignment_out():
     assert [(record.id, str(record.seq)) for record in refined] == expected
 
 
+def test_biopython_alignment_class_in():
+    """Bio.Align.Alignment, the newer class: its rows with their records' names."""
+    import numpy
+    from Bio.Align import Alignment
+    from Bio.Seq import Seq
+    from Bio.SeqRecord import SeqRecord
+
+    sequences, start = example()
+    expected = pelorine.refine(sequences, start)
+    records = [SeqRecord(Seq(text), id=name) for name, text in sequences]
+    # The coordinates of each row: where its residues stand, column by column.
+    coordinates = numpy.array([numpy.concatenate(([0], numpy.cumsum([c != "-" for c in text]))) for _, text in start])
+    alignment = Alignment(records, coordinates)
+    assert [str(row) for row in alignment] == [text for _, text in start]
+    assert pelorine.refine(records, alignment) == expected
+    assert [(r.id, str(r.seq)) for r in pelorine.refine_alignment(sequences, alignment)] == expected
+    with pytest.raises(TypeError, match=r"start\[0\] has no name"):
+        pelorine.refine(sequences, Alignment([Seq(text) for _, text in sequences], coordinates))
+
+
 BAD_FILE = "/nonexistent/pelorine/params.txt"
 
 # Calls that the module refuses: what is given, the exception, and the message (None:
@@ -195,9 +216,24 @@ REFUSALS = {
     "parameters-without-matrices": (None, None, {"parameters": SHARED_PARAMETERS / "params.txt"}, ValueError,
                                     "parameters and matrices go together: the parameters-file mode needs both"),
     "no-threads": (None, None, {"threads": 0}, ValueError,
-                   "threads needs a whole number of threads, at least 1; 0 is not one"),
+                   "Error: --threads needs a whole number of threads from 1 to 4096; \"0\" is not one.\n"),
     "no-iterations": (None, None, {"iterations": 0}, ValueError,
-                      "iterations needs a whole number of runs, at least 1; 0 is not one"),
+                      "Error: iterations needs a whole number of runs from 1 to 2147483647; 0 is not one.\n"),
+    "iterations-beyond-int": (None, None, {"iterations": 2**40}, ValueError,
+                              "Error: iterations needs a whole number of runs from 1 to 2147483647; 1099511627776 is "
+                              "not one.\n"),
+    # Arguments of the wrong kind, whatever their value would be.
+    "threads-as-text": (None, None, {"threads": "4"}, TypeError, "threads is a whole number, not '4'"),
+    "threads-as-float": (None, None, {"threads": 4.0}, TypeError, "threads is a whole number, not 4.0"),
+    "threads-as-bool": (None, None, {"threads": True}, TypeError, "threads is a whole number, not True"),
+    "iterations-as-float": (None, None, {"iterations": 1.0}, TypeError, "iterations is a whole number, not 1.0"),
+    "penalty-as-text": (None, None, {"penalties": ("a",) * 6}, TypeError, "penalties[0] (HGOP) is a number, not 'a'"),
+    "penalty-as-text-by-name": (None, None, {"penalties": dict(DEFAULT_PENALTIES, VGEP="-10")}, TypeError,
+                                "penalties['VGEP'] is a number, not '-10'"),
+    "penalties-as-text": (None, None, {"penalties": "-200 -20"}, TypeError,
+                          "penalties is six numbers or a mapping of them, not '-200 -20'"),
+    "polish-as-text": (None, None, {"polish": "no"}, TypeError, "polish is True or False, not 'no'"),
+    "verbose-as-text": (None, None, {"verbose": "yes"}, TypeError, "verbose is True or False, not 'yes'"),
     "record-not-a-pair": (["ACGT"], None, {}, TypeError, None),
     "string-for-a-list": ("ACGT", None, {}, TypeError, "sequences is a list of records, not a string"),
 }
@@ -227,15 +263,19 @@ def test_refusals(tmp_path, refusal):
         assert str(failure.value) == message
 
 
-def test_silent_unless_verbose(capfd):
+def test_silent_unless_verbose_and_warnings_through_the_warnings_module(capfd):
     sequences, start = example()
     # A starting alignment that does not hold the sequences: the program warns.
-    pelorine.refine(sequences, start[1:])
-    assert capfd.readouterr() == ("", "")
-    pelorine.refine(sequences, start[1:], verbose=True)
-    printed = capfd.readouterr()
-    assert "Pelorine Started." in printed.out
-    assert printed.err.startswith("Warning: the starting alignment <start> does not match the sequences file")
+    for verbose in (False, True):
+        with pytest.warns(pelorine.PelorineWarning) as caught:
+            pelorine.refine(sequences, start[1:], verbose=verbose)
+        assert [str(warning.message) for warning in caught] == [
+            "Warning: the starting alignment <start> does not match the sequences file <sequences>: record 1 is "
+            "named ex02 clade_00, the sequences file's record 1 is ex01 clade_00."]
+        assert caught[0].filename == __file__
+        printed = capfd.readouterr()
+        assert ("Pelorine Started." in printed.out) == verbose
+        assert printed.err == ""
 
 
 def test_threads_at_once_give_the_sequential_results():
@@ -291,3 +331,44 @@ def test_threads_are_for_the_call_only():
 def test_version_is_the_program_version():
     printed = subprocess.run([PELORIN, "--version"], capture_output=True, text=True, check=True).stdout
     assert printed == f"Pelorin {pelorine.__version__}\n"
+
+
+def generated_set(count, length, seed):
+    """A set that needs insertion passes (tests/determinism/make-set.py)."""
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("make_set", SOURCE_DIR / "tests" / "determinism" / "make-set.py")
+    make_set = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(make_set)
+    sequences, rows = make_set.generate(count, length, seed)
+    return ([(f"seq{k + 1}", text) for k, text in enumerate(sequences)],
+            [(f"seq{k + 1}", row) for k, row in enumerate(rows)])
+
+
+def test_ctrl_c_ends_the_call_and_the_next_call_is_whole(capfd):
+    """SIGINT during a long call raises KeyboardInterrupt before the call is done
+    (the run never prints its last line), and the process refines as before."""
+    sequences, start = generated_set(200, 1500, 7)
+    small, small_start = example()
+    expected = pelorine.refine(small, small_start, iterations=1)
+    done = threading.Event()
+
+    def interrupt():
+        # Again and again, in case the first comes before the call has started.
+        while not done.wait(0.3):
+            os.kill(os.getpid(), signal.SIGINT)
+
+    sender = threading.Thread(target=interrupt, daemon=True)
+    capfd.readouterr()
+    sender.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            pelorine.refine(sequences, start, penalties=DEFAULT_PENALTIES, verbose=True)
+    finally:
+        done.set()
+        sender.join()
+    printed = capfd.readouterr().out
+    assert "Pelorine Started." in printed
+    assert "Sequences were aligned successfully" not in printed
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    assert pelorine.refine(small, small_start, iterations=1) == expected

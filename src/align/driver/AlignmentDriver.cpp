@@ -22,6 +22,7 @@
 #include "align/driver/ResidueCodeCheck.hpp"
 #include "align/driver/SequenceInput.hpp"
 #include "align/fast/WorkerTeam.hpp"
+#include "sequence/Cancellation.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -106,7 +107,9 @@ std::vector<std::string> runPasses(AlignmentEngine engine, const AlignmentTask& 
   // Appending under the lock then never allocates inside the parallel region.
   pass.insertions.reserve(task.sequences.size());
   pass.alignedTexts.resize(task.sequences.size());
+  pass.cancellation = &CancellationFrom::current();
   while (true) {
+    stopIfCancelled();
     endLine(task.verbose);
     pass.insertions.clear();
     pass.needsInsertion.store(false);
@@ -135,6 +138,11 @@ std::vector<std::string> runPasses(AlignmentEngine engine, const AlignmentTask& 
       alignmentWorker(task, mainProfile, sequenceInputs, passStep, pass);
     }
 
+    // A cancelled pass leaves some sequences unaligned.
+    if (pass.cancellation->requested()) {
+      endLine(task.verbose);
+      throw RunCancelled();
+    }
     if (pass.failure) rethrowPassFailure(task, mainProfile, sequenceInputs, pass, fast.get());
     if (pass.insertions.empty()) {
       endLine(task.verbose);

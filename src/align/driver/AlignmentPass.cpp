@@ -65,7 +65,7 @@ void alignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
   const SequenceBlock block = staticBlock(n, static_cast<std::uint32_t>(omp_get_thread_num()),
                                           static_cast<std::uint32_t>(omp_get_num_threads()));
   for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
-    if (pass.needsInsertion.load() || pass.failed.load()) return;
+    if (pass.stopped()) return;
     if (!alignWithReference(task, mainProfile, sequenceInputs, i, stepNumber, pass)) return;
   }
 }
@@ -100,7 +100,7 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
   if (thread >= engine.threads()) {
     // Only a runtime that grows the team beyond its announced size gets here.
     for (std::uint32_t i = block.first; i < block.first + block.count; ++i) {
-      if (pass.needsInsertion.load() || pass.failed.load()) return;
+      if (pass.stopped()) return;
       if (!alignWithReference(task, mainProfile, sequenceInputs, i, stepNumber, pass)) return;
     }
     return;
@@ -111,7 +111,7 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
   const std::uint32_t end = block.first + block.count;
   std::uint32_t i = block.first;
   while (i < end) {
-    if (pass.needsInsertion.load() || pass.failed.load()) return;
+    if (pass.stopped()) return;
     if (!engine.eligible(i)) {
       if (!alignWithReference(task, mainProfile, sequenceInputs, i, stepNumber, pass)) return;
       ++i;

@@ -14,6 +14,7 @@
 #include "align/fast/Tracebacks.hpp"
 #include "align/fast/WorkerTeam.hpp"
 #include "align/reference/ReferenceFineTuning.hpp"
+#include "sequence/Cancellation.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -62,6 +63,7 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
   bool indexUsable = true;
   int folds = 0, changes = 0;
   for (std::size_t a = 0; a < task.sequences.size();) {
+    stopIfCancelled();
     std::size_t done = 1;
     bool changed = true;
     if (fast && fast->eligible(a)) {

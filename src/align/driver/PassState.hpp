@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sequence/Cancellation.hpp"
+
 namespace pelorine {
 
 struct PassState {
@@ -35,6 +37,13 @@ struct PassState {
   int failedCount = 0;
   bool failedInFastEngine = false;
   std::atomic<bool> failed{false};
+  // The run's cancellation, asked by the workers between their sequences.
+  const Cancellation* cancellation = nullptr;
+
+  // A worker takes no further sequence once this holds.
+  bool stopped() const {
+    return needsInsertion.load() || failed.load() || (cancellation != nullptr && cancellation->requested());
+  }
 
   void recordFailure(std::exception_ptr error, std::size_t first, int count, bool fastEngine) noexcept {
     {
