@@ -115,7 +115,8 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile)
 AlignmentMetrics::~AlignmentMetrics() = default;
 
 AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile, Counting) {
-  input_ = std::make_unique<InputText>(alignmentFile, "starting alignment file");
+  input_ = std::make_unique<InputText>(alignmentFile, "starting alignment file", InputText::Layout::Lines,
+                                       InputText::Content::Fasta);
   InputText& input = *input_;
   if (!input.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
