@@ -430,4 +430,10 @@ bool peekInputText(const std::string& path, std::string& text) {
   return true;
 }
 
+std::shared_ptr<const std::string> sharedInputText(const std::string& path, InputText::Content content) {
+  Loaded loaded = load(path, content == InputText::Content::Fasta);
+  if (loaded.outcome != Outcome::Read) return nullptr;
+  return std::move(loaded.text);
+}
+
 }  // namespace pelorine

@@ -90,4 +90,8 @@ using ReadingFrom = ScopedOnThread<InputFiles>;
 // ends the run. A file kept from an earlier reading, or provided, gives those bytes.
 bool peekInputText(const std::string& path, std::string& text);
 
+// As peekInputText, without a copy: the text itself, or null. With FASTA content a
+// text that shows at its first line that it is none gives null too, unread beyond it.
+std::shared_ptr<const std::string> sharedInputText(const std::string& path, InputText::Content content);
+
 }  // namespace pelorine
