@@ -3,6 +3,7 @@
 // included, on a main profile of many sequences and nucleotide sequences.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -174,6 +175,42 @@ void LongAlignment(benchmark::State& state) {
   state.counters["peak MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["engine MB"] = static_cast<double>(aligner.bytesHeld()) / (1024.0 * 1024.0);
 }
+// One sequence of L positions against a profile of 1.3 L columns (a fine-tuning
+// sweep of a long sequence) on T threads as the engine shares it (real time);
+// `cpu/real` is the processor time of the whole process per second of the timed
+// loop, so that waiting that burns a core shows.
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void LoneSweep(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const int length = static_cast<int>(state.range(1));
+  const int columns = length + length * 3 / 10;
+  FastAligner aligner;
+  aligner.setWavefront(threads, FastAligner::kWavefrontMinCells);
+  Inputs in = makeInputs(columns);
+  in.codes[0].resize(static_cast<std::size_t>(length), 1);
+  PairScoreTable table;
+  table.build(in.mainProfile, in.S);
+  const LaneInput input{&in.aligner, in.codes[0].data(), length};
+  std::string text;
+  std::string* pointer = &text;
+  bool insertion = false;
+  const double cpuBefore = processorSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
+    benchmark::DoNotOptimize(insertion);
+  }
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["cpu/real"] = (processorSeconds() - cpuBefore) / real;
+  state.counters["engine MB"] = static_cast<double>(aligner.bytesHeld()) / (1024.0 * 1024.0);
+  setCells(state, static_cast<double>(columns) * length);
+}
 void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::ScalarLanes, kLanes); }
 void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }
 // One sequence in the four lanes by column chunks.
@@ -248,6 +285,10 @@ BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(bench
 BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 2, 3, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SharedLoneSweep)
     ->ArgsProduct({{1, 2, 3, 4, 6, 8, 10, 12, 15}, {500, 1000, 1500, 3000}, {0, 32, 128}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LoneSweep)
+    ->ArgsProduct({{1, 4, 8, 15}, {3000, 10000, 30000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LongAlignment)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -121,10 +121,15 @@ std::vector<std::string> runPasses(AlignmentEngine engine, const AlignmentTask& 
       // On the team whose idle members sleep, so that the threads of a pass do
       // not spin through the fine-tuning pass that follows; never more threads
       // than sequences, the others would only wait.
-      const int team = teamFor(task);
-      WorkerTeam::shared().run(team, [&](int thread) {
-        fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team);
-      });
+      if (fast->passSharesSweeps(mainProfile)) {
+        // A few long sequences: one after the other, each sweep shared by the team.
+        fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, 0, 1);
+      } else {
+        const int team = teamFor(task);
+        WorkerTeam::shared().run(team, [&](int thread) {
+          fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team);
+        });
+      }
     } else {
 #pragma omp parallel num_threads(task.threads)
       alignmentWorker(task, mainProfile, sequenceInputs, passStep, pass);

@@ -23,7 +23,7 @@ std::vector<std::string> alignSequencesToProfile(const AlignmentTask& task, Prof
                              const std::vector<Profile>& sequenceProfiles, int& stepNumber);
 
 // The six-table reference fill with its tracebacks, or the fast engine (rolled rows,
-// one direction byte per cell, several sequences per sweep). The run uses the fast
+// four direction bits per cell, several sequences per sweep). The run uses the fast
 // one unless the build chose the reference (PELORINE_REFERENCE_ENGINE); tests hold
 // the two to the same results.
 enum class AlignmentEngine { Reference, Fast };

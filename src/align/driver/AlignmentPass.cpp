@@ -105,7 +105,8 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
     }
     return;
   }
-  FastAligner& aligner = engine.alignerOf(thread);
+  // A pass on one member runs outside any team, where each sweep is the team's.
+  FastAligner& aligner = threads == 1 ? engine.teamAligner() : engine.alignerOf(thread);
   std::array<std::string, kLanes>& texts = engine.textsOf(thread);
   const std::uint32_t end = block.first + block.count;
   std::uint32_t i = block.first;

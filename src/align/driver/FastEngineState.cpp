@@ -25,16 +25,20 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs
       pathVersion_(task.sequences.size(), ~std::uint64_t{0}) {
   const std::size_t threads = static_cast<std::size_t>(std::max(1, task.threads));
   physical_ = task.machineMemory != 0 ? task.machineMemory : physicalMemoryBytes();
-  // Aims to keep every thread's directions within an eighth of the machine shared
-  // out among the threads. It is a target, not a cap: where blocks that small would
-  // need more checkpoint rows than directions, the plan takes larger blocks (the
-  // check before each pass counts what the plans really take). A smaller budget
-  // only means more blocks filled twice, never other results.
-  budget_ = kDefaultDirectionBudget;
-  if (physical_ != 0) {
-    budget_ = static_cast<std::size_t>(
-        std::max<std::uint64_t>(std::uint64_t{1} << 20, std::min<std::uint64_t>(budget_, physical_ / (8 * threads))));
-  }
+  // The directions of the whole team stay within kTeamDirectionBudget, and within
+  // an eighth of the machine: in an alignment pass every thread sweeps with its
+  // share, and a sweep the whole team shares (a long sequence fine-tuned alone) may
+  // take it all, so that its directions are kept whole rather than filled twice.
+  // The budgets are targets, not caps: where blocks that small would need more
+  // checkpoint rows than directions, the plan takes larger blocks (the check before
+  // each pass counts what the plans really take). A smaller budget only means more
+  // blocks filled twice, never other results.
+  std::uint64_t team = kTeamDirectionBudget;
+  if (physical_ != 0) team = std::min<std::uint64_t>(team, physical_ / 8);
+  constexpr std::uint64_t kLeastBudget = std::uint64_t{1} << 20;
+  budget_ = static_cast<std::size_t>(
+      std::max(kLeastBudget, std::min<std::uint64_t>(kDefaultDirectionBudget, team / threads)));
+  teamBudget_ = threads > 1 ? static_cast<std::size_t>(std::max<std::uint64_t>(budget_, team)) : budget_;
   aligners_.resize(threads);
   texts_.resize(threads);
   // The run's aligners share one matrix, so they are one group.
@@ -62,6 +66,16 @@ FastEngineState::FastEngineState(const AlignmentTask& task, const SequenceInputs
 void FastEngineState::buildTables(const Profile& mainProfile) {
   for (std::size_t g = 0; g < matrices_.size(); ++g)
     tables_[g].build(mainProfile, *matrices_[g], static_cast<int>(threads()));
+}
+
+FastAligner& FastEngineState::teamAligner() {
+  // One thread is its own team: a second aligner would only hold a second set of buffers.
+  if (threads() == 1) return alignerOf(0);
+  if (!teamAligner_) {
+    teamAligner_ = std::make_unique<FastAligner>(teamBudget_);
+    teamAligner_->setWavefront(static_cast<int>(threads()), FastAligner::kWavefrontMinCells);
+  }
+  return *teamAligner_;
 }
 
 FastAligner& FastEngineState::alignerOf(std::size_t thread) {
@@ -99,7 +113,8 @@ std::uint64_t FastEngineState::sweepBytesAt(const Profile& mainProfile, std::siz
   // Beside the sweep's own buffers, each lane's traceback keeps its texts and its
   // path: counted at 14 bytes a step, well above what they take.
   constexpr std::uint64_t kTracebackBytesPerStep = 14;
-  return SweepLayout::of(rows, longest, choice.kernel, choice.skewGroups, budget_).bytes() +
+  const std::size_t budget = fineTuning && count == 1 ? teamBudget_ : budget_;
+  return SweepLayout::of(rows, longest, choice.kernel, choice.skewGroups, budget).bytes() +
          textChars * kLanes * kTracebackBytesPerStep;
 }
 
@@ -110,10 +125,25 @@ std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {
   return bytes;
 }
 
+bool FastEngineState::passSharesSweeps(const Profile& mainProfile) const {
+  const std::size_t n = codes_.size();
+  if (threads() < 3 || n == 0 || 3 * n > threads() || mainProfile.columns.empty()) return false;
+  const SweepSharing team{static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false};
+  const KernelChoice choice = chooseKernel(FillKernel::Auto, 1, static_cast<int>(mainProfile.columns.size()),
+                                           static_cast<int>(codes_[longestOf(0, static_cast<int>(n))].size()),
+                                           processorHasAvx2(), team);
+  return choice.skewGroups > 1;
+}
+
 // Refuses, before a pass, one that cannot fit even block by block: every thread of
-// the team sweeps its block's lanes at once, each at the longest of them.
+// the team sweeps its block's lanes at once, each at the longest of them; a pass
+// that shares its sweeps makes one at a time.
 void FastEngineState::checkPass(const AlignmentTask& task, const Profile& mainProfile) const {
   if (physical_ == 0 || mainProfile.columns.empty()) return;
+  if (passSharesSweeps(mainProfile)) {
+    checkFineTuning(task, mainProfile, longestOf(0, static_cast<int>(codes_.size())), 1);
+    return;
+  }
   const auto n = static_cast<std::uint32_t>(task.sequences.size());
   const auto team = static_cast<std::uint32_t>(threads());
   std::uint64_t need = tableBytes(mainProfile);

@@ -38,6 +38,12 @@ class FastEngineState {
   // The row constants every thread reads.
   std::uint64_t tableBytes(const Profile& mainProfile) const;
 
+  // Whether an alignment pass goes through its sequences one after the other with
+  // every sweep shared by the team, rather than a block of them per thread: where
+  // there are a few long sequences for many threads (at most a third of a
+  // thread each), so that most threads of a pass would have nothing to do.
+  bool passSharesSweeps(const Profile& mainProfile) const;
+
   // Refuses, before a pass, one that cannot fit even block by block.
   void checkPass(const AlignmentTask& task, const Profile& mainProfile) const;
 
@@ -48,6 +54,9 @@ class FastEngineState {
                         std::uint32_t team) const;
 
   FastAligner& alignerOf(std::size_t thread);
+  // The aligner of the sweeps made one at a time between passes, which the whole
+  // team may share: a lone fine-tuning sweep. Its budget is the team's.
+  FastAligner& teamAligner();
 
   std::size_t threads() const { return aligners_.size(); }
   bool eligible(std::size_t i) const { return eligible_[i]; }
@@ -78,12 +87,14 @@ class FastEngineState {
   std::vector<const WeightMatrix*> matrices_;
   std::vector<PairScoreTable> tables_;
   std::vector<std::unique_ptr<FastAligner>> aligners_;
+  std::unique_ptr<FastAligner> teamAligner_;
   std::vector<std::array<std::string, kLanes>> texts_;
   std::vector<TracedPath> paths_;
   std::vector<std::uint64_t> pathVersion_;
   std::uint64_t version_ = 0;
   std::uint64_t physical_ = 0;
-  std::size_t budget_ = kDefaultDirectionBudget;
+  std::size_t budget_ = kDefaultDirectionBudget;      // each thread's in a pass
+  std::size_t teamBudget_ = kDefaultDirectionBudget;  // a sweep the team shares
 };
 
 }  // namespace pelorine

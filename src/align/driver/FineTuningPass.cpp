@@ -138,8 +138,8 @@ bool FineTuningPass::foldAlone(const AlignmentTask& task, Profile& mainProfile, 
     if (!fast.pathHolds(a)) {
       const LaneInput lane{&task.aligners[a], fast.codes(a).data(), static_cast<int>(fast.codes(a).size())};
       TracedPath* paths[1] = {&fast.path(a)};
-      if (shareLoneSweepsForTesting_) fast.alignerOf(0).setWavefront(static_cast<int>(fast.threads()), 1, 2, true);
-      fast.alignerOf(0).recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
+      if (shareLoneSweepsForTesting_) fast.teamAligner().setWavefront(static_cast<int>(fast.threads()), 1, 2, true);
+      fast.teamAligner().recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
       fast.keepPath(a);
     }
     return foldTracedPath(mainProfile, fast.path(a), fast.codes(a).data(), static_cast<int>(a), &support_, &edits_);

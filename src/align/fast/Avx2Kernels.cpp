@@ -138,9 +138,10 @@ class RowScores {
 // kFinite: no candidate is NaN or infinite, and the maxima give the very values the
 // ordered comparisons choose (vmaxpd returns its second operand on a tie, signed
 // zeros included), which keeps the blends off the chains.
+// The cell's direction bits of the four lanes go to `word`, four bits in each byte.
 template <bool kFinite>
-inline LaneScores cell(const LaneScores& up, const LaneScores& diag, const LaneScores& left, __m256d s, __m256d rs,
-                       const LanePenalties& p, std::uint8_t* direction) {
+__attribute__((always_inline)) inline LaneScores cell(const LaneScores& up, const LaneScores& diag, const LaneScores& left, __m256d s, __m256d rs,
+                       const LanePenalties& p, std::uint32_t& word) {
   const __m256d verticalOpen = _mm256_sub_pd(_mm256_add_pd(up.M, p.VGOP), rs);
   const __m256d verticalExtend = _mm256_add_pd(up.V, p.VGEP);
   const __m256d verticalOpens = _mm256_cmp_pd(verticalOpen, verticalExtend, _CMP_GE_OQ);
@@ -169,10 +170,8 @@ inline LaneScores cell(const LaneScores& up, const LaneScores& diag, const LaneS
     fromVertical = _mm256_and_pd(_mm256_cmp_pd(b, a, _CMP_GE_OQ), _mm256_cmp_pd(b, c, _CMP_GE_OQ));
     x.M = _mm256_blendv_pd(_mm256_blendv_pd(c, b, fromVertical), a, fromMatch);
   }
-  const std::uint32_t word =
-      kDirectionWords.matchWords[_mm256_movemask_pd(fromMatch) | (_mm256_movemask_pd(fromVertical) << 4)] |
-      kDirectionWords.gapWords[_mm256_movemask_pd(verticalOpens) | (_mm256_movemask_pd(horizontalOpens) << 4)];
-  std::memcpy(direction, &word, sizeof word);
+  word = kDirectionWords.matchWords[_mm256_movemask_pd(fromMatch) | (_mm256_movemask_pd(fromVertical) << 4)] |
+         kDirectionWords.gapWords[_mm256_movemask_pd(verticalOpens) | (_mm256_movemask_pd(horizontalOpens) << 4)];
   return x;
 }
 
@@ -202,18 +201,37 @@ struct RowRange {
   std::size_t pitch;
 };
 
-// The cells of one row after entry 0, which the caller has set.
+// Entry j + 1 of a row from the entry on its left (left, on return the new one)
+// and the one above it (diag, on return the old entry j + 1); gives the cell's
+// direction word.
+template <bool kFinite>
+__attribute__((always_inline)) inline std::uint32_t nextEntry(const RowScores& scores, const LanePenalties& p, int j,
+                                                              LaneScores& diag, LaneScores& left, RowView rows) {
+  __m256d s, rs;
+  scores.at(j, s, rs);
+  const std::size_t at = static_cast<std::size_t>(j + 1) * kLanes;
+  const LaneScores up = loadScores(rows, at);
+  std::uint32_t word;
+  left = cell<kFinite>(up, diag, left, s, rs, p, word);
+  storeScores(rows, at, left);
+  diag = up;
+  return word;
+}
+
+// The cells of one row after entry 0, which the caller has set; two entries at a
+// time, as they share their direction bytes.
 template <bool kFinite>
 inline LaneScores rowAfterEdge(const RowScores& scores, const LanePenalties& p, int columns, LaneScores diag,
                                LaneScores left, RowView rows, std::uint8_t* directions) {
-  for (int j = 0; j < columns; ++j) {
-    __m256d s, rs;
-    scores.at(j, s, rs);
-    const std::size_t at = static_cast<std::size_t>(j + 1) * kLanes;
-    const LaneScores up = loadScores(rows, at);
-    left = cell<kFinite>(up, diag, left, s, rs, p, directions + static_cast<std::size_t>(j) * kLanes);
-    storeScores(rows, at, left);
-    diag = up;
+  int j = 0;
+  for (; j + 1 < columns; j += 2) {
+    const std::uint32_t even = nextEntry<kFinite>(scores, p, j, diag, left, rows);
+    const std::uint32_t both = even | (nextEntry<kFinite>(scores, p, j + 1, diag, left, rows) << 4);
+    std::memcpy(directions + static_cast<std::size_t>(j >> 1) * kLanes, &both, sizeof both);
+  }
+  if (j < columns) {
+    const std::uint32_t even = nextEntry<kFinite>(scores, p, j, diag, left, rows);
+    std::memcpy(directions + static_cast<std::size_t>(j >> 1) * kLanes, &even, sizeof even);
   }
   return left;
 }
@@ -265,7 +283,7 @@ void fillRowsAvx2Lanes(const KernelArgs& a, const ChunkEdge& edge) {
   // Every table the fast engine builds is narrow enough for the code-pair lookup.
   assert(a.lookup != nullptr && table.codeCount() <= kComboCodes);
   const RowRange range{a.columns, a.iBegin,
-                       edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(a.columns) * kLanes};
+                       edge.pitch != 0 ? edge.pitch : direction::rowBytes(a.columns, kLanes)};
   const LanePenalties p(a.penalties);
   for (int i = a.iBegin; i < a.iEnd; ++i) {
     const RowScores scores(table, i, a.lookup);
@@ -292,7 +310,7 @@ void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
   const LanePenalties p(same);
   const int lastRow = table.rows() - 1;
   const int lanesBefore = kLanes * group.index;  // the lanes of the groups on the left
-  const std::size_t pitch = group.pitch != 0 ? group.pitch : static_cast<std::size_t>(width) * kLanes;
+  const std::size_t pitch = group.pitch != 0 ? group.pitch : direction::rowBytes(width, kLanes);
   const std::size_t last = static_cast<std::size_t>(width) * kLanes + (kLanes - 1);
   for (int t = tBegin; t < tEnd; ++t) {
     // A lane before its first row or past its last looks up a row that exists.

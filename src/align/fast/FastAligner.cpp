@@ -129,7 +129,7 @@ std::vector<FastAligner::ScoreLane> FastAligner::fillScores(const PairScoreTable
   // One row per block, so that the rows after every filled row can be kept.
   sweep.plan.blockRows = 1;
   sweep.plan.blocks = sweep.fillRows;
-  sweep.plan.directionBytes = static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride);
+  sweep.plan.directionBytes = sweep.directionRowBytes();
   directions_.reserve(static_cast<std::size_t>(sweep.plan.directionBytes));
   const std::size_t rowDoubles = 3 * sweep.rowEntries();
   std::vector<double> after(rowDoubles * (static_cast<std::size_t>(sweep.fillRows) + 1));
@@ -255,8 +255,7 @@ void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, F
   if (!wholeTable && blockRowsForTesting_ > 0 && blockRowsForTesting_ < sweep.fillRows) {
     sweep.plan.blockRows = blockRowsForTesting_;
     sweep.plan.blocks = (sweep.fillRows + blockRowsForTesting_ - 1) / blockRowsForTesting_;
-    sweep.plan.directionBytes =
-        static_cast<std::uint64_t>(sweep.columns) * static_cast<std::uint64_t>(sweep.stride) * blockRowsForTesting_;
+    sweep.plan.directionBytes = static_cast<std::uint64_t>(sweep.directionRowBytes()) * blockRowsForTesting_;
   }
   requireAddressable(sweep.plan.directionBytes);
   requireAddressable(sweep.plan.rowBytes);
@@ -331,11 +330,11 @@ void FastAligner::fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryB
   }
 }
 
-void FastAligner::fillBlock(const Sweep& sweep, int block) {
+void FastAligner::fillBlock(const Sweep& sweep, int block, int groups) {
   const int iBegin = block * sweep.plan.blockRows;
   const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
   if (sweep.skewGroups > 1) {
-    fillBlockSkewed(sweep, block);
+    fillBlockSkewed(sweep, block, groups > 0 ? std::min(groups, sweep.skewGroups) : sweep.skewGroups);
     return;
   }
   const int chunks = wavefrontChunks(sweep);

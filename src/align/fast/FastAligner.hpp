@@ -25,6 +25,8 @@ struct LaneInput {
 };
 
 constexpr std::size_t kDefaultDirectionBudget = std::size_t{64} << 20;
+// What the directions of all the threads of a run aim to stay within together.
+constexpr std::size_t kTeamDirectionBudget = std::size_t{192} << 20;
 
 // The second profile as plain codes when every column is one Site of weight 1 (as
 // every one-sequence profile is); false otherwise, and the caller uses the reference.
@@ -105,10 +107,11 @@ class FastAligner {
   // A sweep of at least minCells cells (rows x columns), run outside any parallel
   // region, is filled by up to threads threads in a wavefront over column chunks
   // (a lone skewed one in groups of lanes): the same cells computed the same way.
-  // The engine gives the run's thread count; tests set small figures to drive the
-  // wavefront on small inputs.
-  // narrowChunks lets chunks and skewed groups be narrower than the 128 columns
-  // that pay for their hand-over.
+  // Each part hands its rows over to the next groupRows at a time, or as many as
+  // make a hand-over worth its cost (kWavefrontGroupRows). The engine gives the
+  // run's thread count; tests set small figures to drive the wavefront on small
+  // inputs. narrowChunks lets chunks and skewed groups be narrower than pays for
+  // their hand-over.
   void setWavefront(int threads, std::int64_t minCells, int groupRows = kWavefrontGroupRows,
                     bool narrowChunks = false) {
     assert(threads >= 1);  // a count, never "the runtime's default"
@@ -118,7 +121,7 @@ class FastAligner {
     wavefrontNarrowChunks_ = narrowChunks;
   }
   static constexpr std::int64_t kWavefrontMinCells = std::int64_t{1} << 20;
-  static constexpr int kWavefrontGroupRows = 8;
+  static constexpr int kWavefrontGroupRows = 0;
 
  private:
   struct Sweep;
@@ -127,14 +130,16 @@ class FastAligner {
   // blocks a test asked for.
   void prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel wanted, bool wholeTable = false);
   void layOutSkewed(Sweep& sweep, const LaneInput& lane);
-  void fillBlock(const Sweep& sweep, int block);
+  // groups: of a skewed sweep's groups, how many from the left are filled (0: all);
+  // a traceback that has reached a group needs none of those on its right again.
+  void fillBlock(const Sweep& sweep, int block, int groups = 0);
   void fillRange(const Sweep& sweep, int iBegin, int iEnd, int entryBegin, int entryEnd, RowView rows,
                  std::uint8_t* directions, const ChunkEdge& edge);
   int wavefrontChunks(const Sweep& sweep) const;
   void fillBlockWavefront(const Sweep& sweep, int block, int chunks);
   // Who may share this aligner's lone sweeps, as kernel choice takes it.
   SweepSharing sharing() const;
-  void fillBlockSkewed(const Sweep& sweep, int block);
+  void fillBlockSkewed(const Sweep& sweep, int block, int groups);
   template <class Walker>
   void sweepAndTrace(Sweep& sweep, Walker* walkers);
   // A lone-sequence kernel sweeps several lanes one after the other.

@@ -28,7 +28,7 @@ void requireAddressable(std::uint64_t bytes) {
 
 FillPlan planFill(int rows, int columns, int lanes, std::size_t directionBudget) {
   assert(rows >= 1 && columns >= 1 && lanes >= 1);
-  const std::uint64_t perRow = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(lanes);
+  const std::uint64_t perRow = (static_cast<std::uint64_t>(columns) + 1) / 2 * static_cast<std::uint64_t>(lanes);
   const std::uint64_t rowBytes = scoreRowBytes(columns, lanes);
   FillPlan plan{};
   if (perRow * static_cast<std::uint64_t>(rows) <= directionBudget) {
@@ -89,7 +89,10 @@ SweepLayout SweepLayout::of(int rows, int length, FillKernel kernel, int skewGro
     layout.columns = skewGroups * layout.skewWidth;
     layout.fillRows = rows + kLanes * skewGroups - 1;
   }
-  layout.plan = planFill(layout.fillRows, layout.columns, layout.stride, directionBudget);
+  // A skewed group's rows of directions are its own, each of whole bytes per lane.
+  const int planned = kernel == FillKernel::Avx2Skewed ? layout.skewGroups * ((layout.skewWidth + 1) / 2) * 2
+                                                       : layout.columns;
+  layout.plan = planFill(layout.fillRows, planned, layout.stride, directionBudget);
   return layout;
 }
 

@@ -23,9 +23,9 @@ struct SweepSharing {
 };
 
 // How many groups of four skewed lanes a lone sweep of rows x length cells is
-// shared out in: none below minCells, groups at least 640 positions wide and at
-// most eight unless narrowGroups, and only as many as keep the sequence's last
-// position in the last lane.
+// shared out in: none below minCells; at most one per thread, each at least 640
+// positions wide and a million cells large unless narrowGroups; and only as many as
+// keep the sequence's last position in the last lane.
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups);
 
 // The kernel a sweep of laneCount sequences (the longest `longest` residues long)
@@ -84,10 +84,16 @@ struct SweepLayout {
     if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * groupEntries();
     return (static_cast<std::size_t>(columns) + 1) * stride;
   }
+  // The direction bytes of one filled row: a skewed group's part of it is its own,
+  // of whole bytes per lane.
+  std::size_t directionRowBytes() const {
+    if (skewWidth > 0) return static_cast<std::size_t>(skewGroups) * direction::rowBytes(skewWidth, kLanes);
+    return direction::rowBytes(static_cast<std::size_t>(columns), static_cast<std::size_t>(stride));
+  }
   // A skewed sweep keeps each group's directions of a block apart, for the same
   // reason: group c's rows start at c * groupDirectionBytes().
   std::size_t groupDirectionBytes() const {
-    return static_cast<std::size_t>(plan.blockRows) * static_cast<std::size_t>(skewWidth) * kLanes;
+    return static_cast<std::size_t>(plan.blockRows) * direction::rowBytes(static_cast<std::size_t>(skewWidth), kLanes);
   }
   // The interleaved codes (a lone sequence in stride 1 reads its own), the AVX2
   // kernels' lane lookup (reserved only where the alphabet allows it) and a skewed

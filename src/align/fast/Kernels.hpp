@@ -1,5 +1,5 @@
 // The fast form of the three-state fill: the same recurrence, comparisons and
-// summation order as FNW::fillScoreMatrices, with rolled score rows and one byte of
+// summation order as FNW::fillScoreMatrices, with rolled score rows and four bits of
 // directions per cell. Several sequences can share one sweep over the main profile
 // in lanes.
 #pragma once
@@ -48,7 +48,7 @@ struct ChunkEdge {
 
 // What a kernel reads and writes for one run of rows: it rolls the rows from row
 // iBegin to row iEnd (iEnd > iBegin), writing the direction bytes of rows iBegin+1
-// .. iEnd to directions (row by row, columns * lanes bytes each). codes holds
+// .. iEnd to directions (row by row, direction::rowBytes(columns, lanes) bytes each). codes holds
 // columns * lanes residue codes, lanes interleaved.
 struct KernelArgs {
   const PairScoreTable* table = nullptr;

@@ -130,9 +130,11 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
     M[up] = m;
     V[up] = v;
     H[up] = h;
-    directions[static_cast<std::size_t>(j) * kStride] =
-        static_cast<std::uint8_t>(state | (verticalOpens ? direction::kVerticalOpened : 0) |
-                                  (horizontalOpens ? direction::kHorizontalOpened : 0));
+    const auto cell = static_cast<std::uint8_t>(state | (verticalOpens ? direction::kVerticalOpened : 0) |
+                                                (horizontalOpens ? direction::kHorizontalOpened : 0));
+    // The even entry of a byte comes first and sets it whole.
+    std::uint8_t& byte = directions[static_cast<std::size_t>(j >> 1) * kStride];
+    byte = (j & 1) != 0 ? static_cast<std::uint8_t>(byte | (cell << 4)) : cell;
     diagM = upM;
     diagV = upV;
     diagH = upH;
@@ -158,7 +160,7 @@ void fillRowsScalar(const KernelArgs& a, const ChunkEdge& edge) {
   const std::int32_t* const codes = a.codes;
   const int columns = a.columns;
   const GapPenalties& penalties = a.penalties[0];
-  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns);
+  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : direction::rowBytes(columns, 1);
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
     const std::size_t at = static_cast<std::size_t>(i - iBegin) * 3;
@@ -183,7 +185,7 @@ void fillRowsScalarLanes(const KernelArgs& a, const ChunkEdge& edge) {
   const std::int32_t* const codes = a.codes;
   const int columns = a.columns;
   const GapPenalties* const penalties = a.penalties;
-  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : static_cast<std::size_t>(columns) * kLanes;
+  const std::size_t pitch = edge.pitch != 0 ? edge.pitch : direction::rowBytes(columns, kLanes);
   for (int i = iBegin; i < iEnd; ++i) {
     std::uint8_t* rowDirections = directions + static_cast<std::size_t>(i - iBegin) * pitch;
     const std::size_t at = static_cast<std::size_t>(i - iBegin) * 3 * kLanes;

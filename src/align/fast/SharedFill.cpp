@@ -15,10 +15,6 @@ namespace pelorine {
 
 namespace {
 
-// Beyond this many threads on one sweep the hand-over between them costs more than
-// the extra threads give, whatever its width.
-constexpr int kMostSharing = 8;
-
 // A sweep is shared out only outside the passes' own threads.
 bool insideSharedWork() { return omp_in_parallel() || WorkerTeam::inJob(); }
 
@@ -31,12 +27,25 @@ int FastAligner::wavefrontChunks(const Sweep& sweep) const {
   int threads = wavefrontThreads_;
   // Chunks narrower than this spend more on handing rows over than on filling them.
   constexpr int kMinChunkColumns = 512;
-  const int byWidth = wavefrontNarrowChunks_ ? sweep.columns : sweep.columns / kMinChunkColumns;
-  threads = std::min({threads, std::max(1, byWidth), kMostSharing});
+  // Narrow or not, every chunk holds two entries at least (whole direction bytes).
+  const int byWidth = wavefrontNarrowChunks_ ? sweep.columns / 2 : sweep.columns / kMinChunkColumns;
+  threads = std::min(threads, std::max(1, byWidth));
   return std::max(1, threads);
 }
 
 namespace {
+
+// The rows a part fills between two hand-overs: a hand-over costs the reading part
+// a few cache misses and, when it waits, a wake-up, so it should come with some
+// thousands of cells; but the part on the far right starts only once every part
+// on its left has handed over its first group, so not with too many.
+int handOverRows(int wanted, std::size_t cellsPerRow) {
+  if (wanted > 0) return wanted;
+  constexpr std::size_t kHandOverCells = 16384;
+  constexpr int kFewestRows = 8, kMostRows = 64;
+  const std::size_t rows = kHandOverCells / std::max<std::size_t>(1, cellsPerRow);
+  return static_cast<int>(std::min<std::size_t>(kMostRows, std::max<std::size_t>(kFewestRows, rows)));
+}
 
 // The one hand-over loop of both shared fills. Part c of `parts` (column chunks or
 // groups of skewed lanes) fills rows [iBegin, iEnd) `groupRows` at a time, each
@@ -73,7 +82,11 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
   const int iEnd = std::min(sweep.rows, iBegin + sweep.plan.blockRows);
   const int stride = sweep.stride;
   const int columns = sweep.columns;
-  auto bound = [&](int c) { return static_cast<int>(static_cast<std::int64_t>(columns) * c / chunks); };
+  // Every chunk but the last starts on an even entry and so holds whole direction
+  // bytes: no two threads write one.
+  auto bound = [&](int c) {
+    return c == chunks ? columns : static_cast<int>(static_cast<std::int64_t>(columns) * c / chunks) & ~1;
+  };
   // Per chunk: three rows of (width + 1) entries, padded to whole cache lines.
   auto padded = [](std::size_t doubles) { return (doubles + 7) / 8 * 8; };
   std::vector<std::size_t> rowsAt(static_cast<std::size_t>(chunks) + 1, 0);
@@ -84,7 +97,7 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
   const std::size_t edgeDoubles = padded(static_cast<std::size_t>(iEnd - iBegin) * 3 * stride);
   double* chunkRows = chunkRows_.reserve(rowsAt[chunks] + 8);
   double* edges = edges_.reserve(edgeDoubles * (chunks - 1) + 8);
-  const std::size_t pitch = static_cast<std::size_t>(columns) * stride;
+  const std::size_t pitch = direction::rowBytes(columns, stride);
   std::uint8_t* directions = directions_.data();
   auto rowsOf = [&](int c) {
     const std::size_t rowStride = (rowsAt[c + 1] - rowsAt[c]) / 3;
@@ -107,7 +120,7 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
     if (c > 0) edge.in = edges + edgeDoubles * (c - 1) + edgeAt;
     if (c + 1 < chunks) edge.out = edges + edgeDoubles * c + edgeAt;
     fillRange(sweep, r0, r1, bound(c), bound(c + 1), rowsOf(c),
-              directions + static_cast<std::size_t>(r0 - iBegin) * pitch + static_cast<std::size_t>(bound(c)) * stride,
+              directions + static_cast<std::size_t>(r0 - iBegin) * pitch + static_cast<std::size_t>(bound(c) / 2) * stride,
               edge);
   };
   // The rows of the block's end go back to the sweep's rows (for the end state and
@@ -121,7 +134,8 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
     std::memcpy(sweep.view.V + from + keep, rows.V + keep, (entries - keep) * sizeof(double));
     std::memcpy(sweep.view.H + from + keep, rows.H + keep, (entries - keep) * sizeof(double));
   };
-  fillInTurns(chunks, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 0, start, fill, finish);
+  const std::size_t chunkCells = static_cast<std::size_t>(columns / chunks) * stride;
+  fillInTurns(chunks, iBegin, iEnd, handOverRows(wavefrontGroupRows_, chunkCells), 0, start, fill, finish);
 }
 
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups) {
@@ -132,9 +146,9 @@ int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool 
   // Below about a million cells per group a helper's wake-up costs more than its
   // share of the sweep.
   constexpr std::int64_t kMinGroupCells = std::int64_t{1} << 20;
-  const auto byCells = static_cast<int>(std::min<std::int64_t>(
-      kMostSharing, static_cast<std::int64_t>(rows) * length / kMinGroupCells));
-  if (!narrowGroups) groups = std::min({groups, length / kMinGroupColumns, byCells, kMostSharing});
+  const auto byCells = static_cast<int>(
+      std::min<std::int64_t>(groups, static_cast<std::int64_t>(rows) * length / kMinGroupCells));
+  if (!narrowGroups) groups = std::min({groups, length / kMinGroupColumns, byCells});
   groups = std::max(1, groups);
   while (groups > 1 && !lastPositionInLastLane(length, groups)) --groups;
   return groups;
@@ -149,10 +163,9 @@ SweepSharing FastAligner::sharing() const {
 // last entry of lane 3 of group c-1 one sweep row back, handed over per row. Slot
 // 0 of each hand-over is that entry as the block starts, taken from the rows
 // before any thread begins.
-void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
+void FastAligner::fillBlockSkewed(const Sweep& sweep, int block, int groups) {
   const int iBegin = block * sweep.plan.blockRows;
   const int iEnd = std::min(sweep.fillRows, iBegin + sweep.plan.blockRows);
-  const int groups = sweep.skewGroups;
   const std::size_t edgeDoubles = SweepLayout::handOverEntries(iEnd - iBegin);
   double* edges = edges_.reserve(sweep.handOversEntries(iEnd - iBegin));
   const std::size_t last = static_cast<std::size_t>(sweep.skewWidth) * kLanes + (kLanes - 1);
@@ -163,7 +176,7 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
     slot[1] = rows.V[last];
     slot[2] = rows.H[last];
   }
-  const std::size_t pitch = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
+  const std::size_t pitch = direction::rowBytes(sweep.skewWidth, kLanes);
   // Row r1 - 1 reads the hand-over of row r1 - 2: one row less is enough to wait for.
   auto fill = [&](int c, int r0, int r1) {
     SkewGroup group;
@@ -187,7 +200,8 @@ void FastAligner::fillBlockSkewed(const Sweep& sweep, int block) {
     fillRowsAvx2Skewed(args, group);
   };
   auto nothing = [](int) {};
-  fillInTurns(groups, iBegin, iEnd, std::max(1, wavefrontGroupRows_), 1, nothing, fill, nothing);
+  const std::size_t groupCells = static_cast<std::size_t>(sweep.skewWidth) * kLanes;
+  fillInTurns(groups, iBegin, iEnd, handOverRows(wavefrontGroupRows_, groupCells), 1, nothing, fill, nothing);
 }
 
 }  // namespace pelorine

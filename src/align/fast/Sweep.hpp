@@ -4,6 +4,7 @@
 // the walkers see the directions the whole table would have held.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,20 @@ struct FastAligner::Sweep : SweepLayout {
     return static_cast<std::size_t>(skewGroups - 1) * groupEntries() +
            static_cast<std::size_t>(lengths[0] - lastLane * skewWidth) * kLanes + (kLanes - 1);
   }
+  // The skewed groups from the left that hold the cells the walks have still to
+  // read (0 where the sweep is not skewed): a walk never moves to a later sequence
+  // position, and a group's cells depend only on the groups on its left.
+  template <class Walker>
+  int groupsReached(const Walker* walkers) const {
+    if (skewWidth == 0) return 0;
+    int groups = 1;
+    for (int k = 0; k < laneCount; ++k) {
+      if (walkers[k].done || walkers[k].j < 1) continue;
+      groups = std::max(groups, (walkers[k].j - 1) / skewWidth / kLanes + 1);
+    }
+    return groups;
+  }
+
   DirectionCursor cursor(const std::uint8_t* directions, int block, int k) const {
     return DirectionCursor{directions, block * plan.blockRows, columns, stride, k, skewWidth, plan.blockRows};
   }
@@ -70,7 +85,7 @@ void FastAligner::sweepAndTrace(Sweep& sweep, Walker* walkers) {
   for (int block = last; block >= 0; --block) {
     if (block < last) {
       std::memcpy(sweep.view.M, checkpoint(block), 3 * rowEntries * sizeof(double));
-      fillBlock(sweep, block);
+      fillBlock(sweep, block, sweep.groupsReached(walkers));
     }
     bool active = false;
     for (int k = 0; k < sweep.laneCount; ++k) {

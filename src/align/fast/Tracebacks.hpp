@@ -1,5 +1,5 @@
 // The fast tracebacks: the walks of alignToProfile and fineTuneProfile over one
-// lane's direction bytes, resumable block by block, so that a sweep whose
+// lane's direction bits, resumable block by block, so that a sweep whose
 // directions are kept in blocks gives the same path as one kept whole.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 namespace pelorine {
 
-// Where lane k's direction byte of cell (i, j) sits in the block whose first filled
+// Where lane k's direction bits of cell (i, j) sit in the block whose first filled
 // row is rowBase. In a skewed sweep (skewWidth > 0) position j - 1 lies in the lane
 // of its chunk, whose row i - 1 was filled at row i - 1 + lane, in groups of stride
 // lanes; the walks move to earlier filled rows only, so a block is left for good.
@@ -29,14 +29,17 @@ struct DirectionCursor {
 
   bool holds(int i, int j) const { return filledRow(i, j) >= rowBase; }
   std::uint8_t at(int i, int j) const {
-    if (skewWidth == 0)
-      return directions[((static_cast<std::size_t>(i - rowBase - 1) * columns) + (j - 1)) * stride + lane];
+    if (skewWidth == 0) {
+      const std::size_t row = static_cast<std::size_t>(i - rowBase - 1);
+      return direction::cellAt(directions + row * direction::rowBytes(columns, stride), j - 1, stride, lane);
+    }
     // Lane `chunk` of all is lane chunk % stride of group chunk / stride, whose
     // directions follow those of the groups on its left.
     const int chunk = (j - 1) / skewWidth;
     const int entry = (j - 1) - chunk * skewWidth;
     const std::size_t row = static_cast<std::size_t>(chunk / stride) * blockRows + (i - 1 + chunk - rowBase);
-    return directions[(row * skewWidth + entry) * stride + chunk % stride];
+    return direction::cellAt(directions + row * direction::rowBytes(skewWidth, stride), entry, stride,
+                             chunk % stride);
   }
 
  private:

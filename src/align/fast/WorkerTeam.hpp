@@ -28,7 +28,7 @@ class alignas(64) WaitableCount {
   // takes longer. The row hand-over of a shared sweep comes every few tens of
   // microseconds, and a sleep there would stall every part on its right.
   static constexpr int kJobSpinMicroseconds = 20;
-  static constexpr int kHandOverSpinMicroseconds = 300;
+  static constexpr int kHandOverSpinMicroseconds = 50;
   int value() const { return value_.load(std::memory_order_acquire); }
 
  private:

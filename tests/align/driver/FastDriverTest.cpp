@@ -12,6 +12,7 @@
 #include "align/driver/AlignmentDriver.hpp"
 #include "align/driver/FastEngineState.hpp"
 #include "align/driver/SequenceInput.hpp"
+#include "align/fast/Kernels.hpp"
 #include "align/fast/PairScoreTable.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
@@ -121,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                          ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120},
                                            DataCase{1, 9, 40, 2},           // two matrices
                                            DataCase{2, 3, 80},              // fewer sequences than threads
+                                           DataCase{7, 2, 1600, 1, false},  // few and long: a pass shares its sweeps
                                            DataCase{4, 1, 50, 1, false},    // a lone sequence
                                            DataCase{6, 4, 30, 2, true, true}));  // wider than the fast engine
 
@@ -168,28 +170,37 @@ TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
   }
 }
 
-// A lone sequence fine-tuned on four threads is swept in four groups of skewed
-// lanes, one per thread; what the check before a fine-tuning step counts for it
-// covers what the sweep then holds.
-TEST(FastDriverMemory, LoneFineTuningSweepIsCountedAsItIsShared) {
-  constexpr int kLength = 1200;  // 1.44 M cells: shared out, in groups 300 wide
-  const std::string residues = test::SequenceFamily(31).ancestor(kLength);
-  std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
-  const WeightMatrix S = test::simpleMatrix(4, -2);
-  const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
-  const std::vector<Profile> sequenceProfiles{test::sequenceProfile(residues, 0)};
-  Profile mainProfile = test::profileFromRows({residues});
-  const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};
-  FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
-  const std::uint64_t counted = engine.sweepBytesAt(mainProfile, kLength, 1, true);
-  // As the fine-tuning pass sweeps a lone sequence: on the engine's first aligner.
-  engine.buildTables(mainProfile);
-  const LaneInput lane{&aligners[0], engine.codes(0).data(), static_cast<int>(engine.codes(0).size())};
-  TracedPath* paths[1] = {&engine.path(0)};
-  FastAligner& aligner = engine.alignerOf(0);
-  aligner.recordPaths(engine.table(0), &lane, 1, paths);
-  EXPECT_LE(aligner.bytesHeld(), counted);
-  EXPECT_GE(aligner.bytesHeld(), counted / 2);
+// A lone sequence on four threads: at 1,200 nt its sweep is too small to share;
+// at 3,000 nt it is swept in four groups of skewed lanes, one per thread, and an
+// alignment pass goes through it on the team rather than on one member. Either
+// way, what the check before a step counts for it covers what the sweep then holds.
+TEST(FastDriverMemory, LoneSweepIsCountedAsItIsShared) {
+  struct Case {
+    int length;
+    bool shared;
+  };
+  for (const Case c : {Case{1200, false}, Case{3000, true}}) {
+    const std::string residues = test::SequenceFamily(31).ancestor(c.length);
+    std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
+    const WeightMatrix S = test::simpleMatrix(4, -2);
+    const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
+    const std::vector<Profile> sequenceProfiles{test::sequenceProfile(residues, 0)};
+    Profile mainProfile = test::profileFromRows({residues});
+    const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};
+    FastEngineState engine(task, inputsOfProfiles(sequenceProfiles));
+    if (processorHasAvx2()) {
+      EXPECT_EQ(engine.passSharesSweeps(mainProfile), c.shared) << c.length;
+    }
+    const std::uint64_t counted = engine.sweepBytesAt(mainProfile, c.length, 1, true);
+    // As the fine-tuning pass sweeps a lone sequence: on the team's aligner.
+    engine.buildTables(mainProfile);
+    const LaneInput lane{&aligners[0], engine.codes(0).data(), static_cast<int>(engine.codes(0).size())};
+    TracedPath* paths[1] = {&engine.path(0)};
+    FastAligner& aligner = engine.teamAligner();
+    aligner.recordPaths(engine.table(0), &lane, 1, paths);
+    EXPECT_LE(aligner.bytesHeld(), counted) << c.length;
+    EXPECT_GE(aligner.bytesHeld(), counted / 2) << c.length;
+  }
 }
 
 }  // namespace

@@ -515,7 +515,7 @@ TEST(FastFill, SequenceCodesOnlyFromOneSiteOfWeightOne) {
 
 // A real four-lane sweep holds what its plan says and no more than its side buffers
 // besides: the whole directions under a large budget; under a small one, blocks with
-// checkpoints in less than one byte per cell, and the same texts.
+// checkpoints in less than the whole directions take, and the same texts.
 TEST(FastFill, SweepHoldsWhatItsPlanSays) {
   RandomCases random(99);
   const int rows = 600, length = 500;
@@ -534,6 +534,7 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
   const std::uint64_t sideBytes = std::uint64_t{length} * kLanes * sizeof(std::int32_t) +
                                   std::uint64_t{length} * kLookupInts * sizeof(std::int32_t);
   const std::uint64_t cells = std::uint64_t{rows} * length * kLanes;
+  const std::uint64_t cellBytes = cells / 2;  // two cells to a byte
   std::vector<std::string> firstTexts;
   std::vector<bool> firstAnswers;
   for (std::size_t budget : {kDefaultDirectionBudget, std::size_t{64} << 10}) {
@@ -547,12 +548,12 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
     EXPECT_GE(aligner.bytesHeld(), plan.totalBytes()) << budget;
     EXPECT_LE(aligner.bytesHeld(), plan.totalBytes() + sideBytes) << budget;
     if (budget == kDefaultDirectionBudget) {
-      EXPECT_EQ(plan.directionBytes, cells);
+      EXPECT_EQ(plan.directionBytes, cellBytes);
       firstTexts = texts;
       firstAnswers.assign(needsInsertion, needsInsertion + kLanes);
     } else {
       EXPECT_GT(plan.blocks, 1);
-      EXPECT_LT(aligner.bytesHeld(), cells);
+      EXPECT_LT(aligner.bytesHeld(), cellBytes);
       EXPECT_EQ(texts, firstTexts);
       EXPECT_EQ(std::vector<bool>(needsInsertion, needsInsertion + kLanes), firstAnswers);
     }
@@ -599,7 +600,8 @@ TEST(FastFill, PlansBeyondFourGigabytesDoNotWrap) {
   const int most = std::numeric_limits<int>::max();
   const FillPlan plan = planFill(most, most, kLanes, kDefaultDirectionBudget);
   ASSERT_GT(plan.blocks, 1);
-  EXPECT_EQ(plan.directionBytes, std::uint64_t{2147483647} * kLanes * static_cast<std::uint64_t>(plan.blockRows));
+  // Two cells to a byte: the odd last entry of a lane takes a byte of its own.
+  EXPECT_EQ(plan.directionBytes, std::uint64_t{1073741824} * kLanes * static_cast<std::uint64_t>(plan.blockRows));
   EXPECT_EQ(plan.rowBytes, std::uint64_t{3} * sizeof(double) * 2147483648u * kLanes *
                                static_cast<std::uint64_t>(plan.blocks));
   EXPECT_GT(plan.totalBytes(), std::uint64_t{1} << 40);
