@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -243,7 +245,9 @@ double toNumber(int letter, const std::string& text) {
 // "-threads 4" reaches here as -t with the text "hreads".
 int toIterationLimit(const std::string& text) {
   char* end = nullptr;
+  errno = 0;
   const long value = std::strtol(text.c_str(), &end, 10);
+  const bool outOfRange = errno == ERANGE;
   if (end == text.c_str()) {
     std::string message = "Error: option -t needs a number of iterations; \"" + citedText(text) + "\" is not one.";
     const std::string nearest = nearestLongOption(longOptionName("--t" + text));
@@ -255,7 +259,15 @@ int toIterationLimit(const std::string& text) {
   }
   warnUnlessWholeNumber('t', text, static_cast<std::size_t>(end - text.c_str()));
   // Wraps as a 32-bit value like the C library's long-to-int conversion does.
-  return static_cast<std::int32_t>(value);
+  const auto limit = static_cast<std::int32_t>(value);
+  if (outOfRange || value != limit) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    const std::size_t read = static_cast<std::size_t>(end - text.c_str()) - first;
+    std::cerr << "Warning: option -t: \"" << citedText(text.substr(first, read)) << "\" is beyond the range of -t ("
+              << std::numeric_limits<std::int32_t>::min() << " to " << std::numeric_limits<std::int32_t>::max()
+              << "); it reads as " << limit << (limit <= 0 ? ", so no run takes place.\n" : ".\n");
+  }
+  return limit;
 }
 
 int toThreadCount(const ScannedOption& option) { return checkedThreadCount(option.argument, option.hasArgument); }
@@ -476,6 +488,15 @@ int runPelorine(const std::vector<std::string>& arguments) {
   refuseStandardInputTwice(options, mode);
   warnAboutUnusedModeOptions(options, mode);
   std::cerr << std::flush;
+  // An output that cannot be written is refused before the work that would be
+  // lost. Not when nothing is to be written (-t 0), nor when the sequences file is
+  // missing: its reader says so at once, and a default output beside it would be
+  // missing for that reason only.
+  std::error_code noInput;
+  if ((mode != RunMode::Estimation || options.iterationLimit > 0) &&
+      (options.inputFile == kStandardInputName || std::filesystem::exists(options.inputFile, noInput))) {
+    refuseUnwritableOutput(options.outputFile);
+  }
 
   // Once the command line has been found usable, before anything is read.
   startThreadsOrRefuse(options.threadCount > 0);

@@ -2,7 +2,10 @@
 
 #include <omp.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 #include <iostream>
 
 #include "align/fast/WorkerTeam.hpp"
@@ -26,12 +29,14 @@ bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>
 }
 
 bool RunInputs::take(const std::string& inputFile, const std::string& startingAlignmentFile) {
-  taken = peekInputText(inputFile, sequencesText) && peekInputText(startingAlignmentFile, alignmentText);
+  sequencesText = sharedInputText(inputFile, InputText::Content::Fasta);
+  alignmentText = sequencesText != nullptr ? sharedInputText(startingAlignmentFile, InputText::Content::Fasta) : nullptr;
+  taken = sequencesText != nullptr && alignmentText != nullptr;
   return taken;
 }
 
 bool RunInputs::sameAs(const RunInputs& other) const {
-  return taken && other.taken && sequencesText == other.sequencesText && alignmentText == other.alignmentText;
+  return taken && other.taken && *sequencesText == *other.sequencesText && *alignmentText == *other.alignmentText;
 }
 
 std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
@@ -42,6 +47,12 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
   std::string startingAlphabet;  // detected by the reader, not used
   readAlignmentFile(startingAlignmentFile, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return {};
+  // Only the rows are compared: the residues and their codes, four bytes each, need
+  // not be held through every run.
+  for (FSequence& record : previousAlignment) {
+    std::string().swap(record.residues);
+    std::vector<std::int32_t>().swap(record.residueCodes);
+  }
   // The starting alignment is measured on the threads the engine's passes use.
   useThreadTeam(ThreadTeam{omp_get_max_threads(), [](int count, const std::function<void(int)>& job) {
                              WorkerTeam::shared().run(count, job);

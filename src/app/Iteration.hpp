@@ -2,6 +2,7 @@
 // or the iteration limit is reached.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>
 // The texts a run of the estimation mode reads: the sequences file and the
 // starting alignment file, as they stand when taken.
 struct RunInputs {
-  std::string sequencesText;
-  std::string alignmentText;
+  // The texts as read, not copied: a regular file's text is held once more while taken.
+  std::shared_ptr<const std::string> sequencesText;
+  std::shared_ptr<const std::string> alignmentText;
   bool taken = false;
 
   // False when either file cannot be read now; the run itself will say why.

@@ -57,7 +57,16 @@ std::string gzipCompressed(const std::string& text) {
 }
 
 std::string writeFailureMessage(const std::string& path, const WriteOutcome& outcome) {
-  if (outcome.failure == WriteOutcome::Failure::Open) return "Unable to open file: " + path + " for writing.";
+  if (outcome.failure == WriteOutcome::Failure::Open) {
+    return "Unable to open file: " + path + " for writing. (" + std::strerror(outcome.error) + ")\n";
+  }
+  if (outcome.failure == WriteOutcome::Failure::InPlaceUnsafe) {
+    return "Error: cannot write " + path + " safely: no temporary file can be made in its folder (" +
+           std::strerror(outcome.error) +
+           "), and its file system cannot reserve the space to write over it in place, so a full disk could lose "
+           "its old text; write the output elsewhere (-o, in a folder where files can be made) and copy it over "
+           "this file.\n";
+  }
   return "Error: cannot write " + path + ": " + std::strerror(outcome.error) + "\n";
 }
 

@@ -25,6 +25,10 @@ struct WriteOutcome {
     // The file opened but its text could not be stored: a full disk, a device
     // that refuses the bytes, an error while closing or replacing it.
     Write,
+    // No temporary file can be made beside an existing file (error says why), and
+    // its file system cannot promise that a write over it in place finishes: the
+    // file is left alone.
+    InPlaceUnsafe,
   };
   Failure failure = Failure::None;
   int error = 0;  // the errno value that says why (as std::strerror words it)
@@ -37,11 +41,22 @@ struct WriteOutcome {
 // leaves a truncated file; a link is written through to the file it names. Written
 // in place instead: devices and pipes, paths under /dev/ and /proc/, the file that
 // standard output or standard error goes to (through that stream), and a writable
-// file in a directory where no temporary file can be made. On POSIX systems a
+// file in a directory where no temporary file can be made. That last one gets the
+// space of the whole new text reserved before a byte of it changes, so a full disk
+// leaves it as it was; where the file system cannot promise that, it is refused
+// (InPlaceUnsafe) and left alone. On POSIX systems a
 // termination signal (SIGTERM, SIGINT, SIGHUP) that arrives while the temporary
 // file exists removes it before the process ends as the signal says. The
 // implementation is the platform's own (OutputFilePosix.cpp, OutputFileWindows.cpp).
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& text);
+
+// Whether writeFileAtomically could write path now, found without changing any
+// file: a failure it would surely meet at the open (a missing or read-only folder,
+// a directory, a file the user may not write, a name too long) or an in-place
+// write it would refuse. A temporary file may be made beside path and removed
+// again to find out. Devices, pipes and the files of the standard streams are
+// taken as writable: opening them could act on them.
+WriteOutcome checkOutputWritable(const std::string& path);
 
 // True for an output name ending in ".gz": whatever reads such a name expects gzip data.
 bool namesGzipFile(const std::string& path);
@@ -50,9 +65,10 @@ bool namesGzipFile(const std::string& path);
 // text gives the same bytes on every run and platform.
 std::string gzipCompressed(const std::string& text);
 
-// The message for a failed write of path: "Unable to open file: X for writing."
-// (no line end) when it did not open, "Error: cannot write X: reason" and a line
-// end when it failed after that.
+// The message for a failed write of path, one line: "Unable to open file: X for
+// writing." with the reason in brackets when it did not open, "Error: cannot write
+// X: reason" when it failed after that, and what to do when writing it in place
+// was not safe.
 std::string writeFailureMessage(const std::string& path, const WriteOutcome& outcome);
 
 }  // namespace pelorine

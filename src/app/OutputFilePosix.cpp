@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,12 +39,90 @@ bool writeAll(int descriptor, const std::string& text) {
   return true;
 }
 
-// Truncates and writes the file itself: for devices and pipes, and for a file in a
-// directory where no temporary file can be made.
+// Truncates and writes the file itself: for devices and pipes, which have no old
+// text to lose.
 WriteOutcome writeInPlace(const std::string& path, const std::string& text) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor < 0) return notOpened(errno);
   if (!writeAll(descriptor, text)) {
+    const int error = errno;
+    ::close(descriptor);
+    return notWritten(error);
+  }
+  if (::close(descriptor) != 0) return notWritten(errno);
+  return {};
+}
+
+// On these file systems every write goes to new blocks, also over blocks the file
+// already has, so no space reserved beforehand keeps a write over the old text
+// from running out of it half-way.
+bool overwritesNeedNewSpace(int descriptor) {
+#if defined(__linux__)
+  struct statfs system {};
+  if (::fstatfs(descriptor, &system) != 0) return false;
+  constexpr unsigned long kBtrfs = 0x9123683EUL;
+  constexpr unsigned long kZfs = 0x2FC12FC1UL;
+  constexpr unsigned long kBcachefs = 0xCA451A4EUL;
+  constexpr unsigned long kNilfs = 0x3434UL;
+  const auto type = static_cast<unsigned long>(system.f_type) & 0xFFFFFFFFUL;
+  return type == kBtrfs || type == kZfs || type == kBcachefs || type == kNilfs;
+#else
+  (void)descriptor;
+  return false;
+#endif
+}
+
+WriteOutcome unsafeInPlace(int temporaryError) { return {WriteOutcome::Failure::InPlaceUnsafe, temporaryError}; }
+
+// An existing regular file in a folder where no temporary file can be made
+// (temporaryError says why) is written over in place, the one write without the
+// rename's safety. Its blocks for the whole new text are reserved first, without
+// touching a byte of it: a full disk then refuses the reservation and the old
+// text stays as it was. Only then is the new text written over the old one and
+// the file cut to its length; overwriting blocks the file has needs no space.
+WriteOutcome writeOverReserved(const std::string& path, const std::string& text, int temporaryError) {
+  // The C library may reserve by reading each block and writing where it reads
+  // zeros (a file system without its own call), which needs the file open for reading.
+  int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (descriptor < 0 && errno == EACCES) descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return notOpened(errno);
+  struct stat file {};
+  if (::fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
+    const int error = errno != 0 ? errno : EINVAL;
+    ::close(descriptor);
+    return notOpened(error);
+  }
+  if (overwritesNeedNewSpace(descriptor)) {
+    ::close(descriptor);
+    return unsafeInPlace(temporaryError);
+  }
+  const auto oldSize = file.st_size;
+  if (!text.empty()) {
+    const int reserved = ::posix_fallocate(descriptor, 0, static_cast<off_t>(text.size()));
+    if (reserved != 0) {
+      // A failed reservation may have grown the file by zeros; its text is untouched.
+      if (::ftruncate(descriptor, oldSize) != 0) {
+        // Nothing more can be done: the old bytes are there, followed by zeros.
+      }
+      ::close(descriptor);
+      // Without a way to reserve, a write over the old text could lose it half-way.
+      if (reserved == EOPNOTSUPP || reserved == ENOSYS || reserved == EINVAL || reserved == EBADF)
+        return unsafeInPlace(temporaryError);
+      return notWritten(reserved);
+    }
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::pwrite(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written == 0 ? EIO : errno;
+      ::close(descriptor);
+      return notWritten(error);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  if (::ftruncate(descriptor, static_cast<off_t>(text.size())) != 0) {
     const int error = errno;
     ::close(descriptor);
     return notWritten(error);
@@ -215,7 +297,7 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& tex
     if (error == ENOSPC || error == EDQUOT) return notWritten(error);
     // A directory the user may not write to can still hold a file the user may
     // write; it is then written in place, without the safety of the rename.
-    if (exists) return writeInPlace(target.string(), text);
+    if (exists) return writeOverReserved(target.string(), text, error);
     return notOpened(error);
   }
   if (!writeAll(temporary.descriptor(), text)) return notWritten(errno);
@@ -225,6 +307,36 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& tex
   if (!temporary.close()) return notWritten(errno);
   if (!temporary.renameTo(target.string())) return notWritten(errno);
   return {};
+}
+
+WriteOutcome checkOutputWritable(const std::string& path) {
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT && errno != EOVERFLOW) return notOpened(errno);
+  if (exists && S_ISDIR(existing.st_mode)) return notOpened(EISDIR);
+  if (exists && (!S_ISREG(existing.st_mode) || standardStreamOf(existing) >= 0)) return {};
+  if (isSystemPath(path)) return {};
+
+  const fs::path target = followLinks(path);
+  if (target.empty()) return notOpened(ELOOP);
+  if (exists) {
+    // Opened for appending and closed again: not a byte of it changes.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (probe < 0) return notOpened(errno);
+    ::close(probe);
+  }
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const TemporaryFile temporary((directory / ".pelorine-XXXXXX").string());
+  if (temporary.descriptor() >= 0) return {};
+  const int error = errno;
+  // Space may be freed while the run works; the write says so if it is not.
+  if (error == ENOSPC || error == EDQUOT) return {};
+  if (!exists) return notOpened(error);
+  const int file = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (file < 0) return notOpened(errno);
+  const bool unsafe = overwritesNeedNewSpace(file);
+  ::close(file);
+  return unsafe ? unsafeInPlace(error) : WriteOutcome{};
 }
 
 }  // namespace pelorine

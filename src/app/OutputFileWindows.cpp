@@ -114,6 +114,38 @@ WriteOutcome writeInPlace(const std::wstring& path, const std::string& text, DWO
   return {};
 }
 
+bool moveTo(HANDLE file, std::size_t offset) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
+}
+
+// An existing file in a folder where no temporary file can be made is written
+// over in place. The file is first lengthened to the new text's size, which
+// allocates its clusters without touching a byte of the old text: a full disk
+// refuses that and the file stays as it was. Only then is the new text written
+// over the old one and the file cut to its length.
+WriteOutcome writeOverReserved(const std::wstring& path, const std::string& text) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return notOpened(GetLastError());
+  LARGE_INTEGER oldSize;
+  bool done = GetFileSizeEx(file, &oldSize) != 0;
+  if (done && static_cast<ULONGLONG>(oldSize.QuadPart) < text.size()) {
+    done = moveTo(file, text.size()) && SetEndOfFile(file);
+    if (!done) {
+      const DWORD error = GetLastError();
+      CloseHandle(file);
+      return notWritten(error);
+    }
+  }
+  done = done && moveTo(file, 0) && writeAll(file, text) && moveTo(file, text.size()) && SetEndOfFile(file);
+  const DWORD error = GetLastError();
+  if (!CloseHandle(file) && done) return notWritten(GetLastError());
+  if (!done) return notWritten(error);
+  return {};
+}
+
 // The temporary file's name beside the target: its folder, or the drive of a
 // drive-relative name (C:out.fa), or the working directory.
 std::wstring folderOf(const std::wstring& path) {
@@ -170,7 +202,7 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& tex
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return notWritten(error);
     // A folder the user may not create files in can still hold a file the user
     // may write; it is then written in place, without the safety of the replace.
-    if (exists) return writeInPlace(target, text, TRUNCATE_EXISTING);
+    if (exists) return writeOverReserved(target, text);
     return notOpened(error);
   }
   bool written = writeAll(file, text);
@@ -195,6 +227,36 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& tex
   // characters) could never have been opened under it.
   if (written && !exists && isNameError(error)) return notOpened(error);
   return notWritten(error);
+}
+
+WriteOutcome checkOutputWritable(const std::string& path) {
+  const std::wstring target = widened(path);
+  if (target.empty()) return notOpened(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION);
+  if (isDevice(target)) return {};
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return notOpened(GetLastError());
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {WriteOutcome::Failure::Open, EISDIR};
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return notOpened(ERROR_ACCESS_DENIED);
+  if (exists) {
+    const HANDLE probe =
+        CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return notOpened(GetLastError());
+    CloseHandle(probe);
+    // A folder that takes no new file leaves the write in place, which is safe.
+    return {};
+  }
+  std::wstring temporary;
+  const HANDLE file = createTemporary(folderOf(target), temporary);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {};
+    return notOpened(error);
+  }
+  CloseHandle(file);
+  DeleteFileW(temporary.c_str());
+  return {};
 }
 
 }  // namespace pelorine

@@ -165,6 +165,12 @@ void saveAlignment(const std::string& outputFile, const std::string& text, const
   if (!saveText(outputFile, text, context)) throw FatalError("", Stream::Err);
 }
 
+void refuseUnwritableOutput(const std::string& outputFile) {
+  if (outputFile == kStandardOutputName) return;
+  const WriteOutcome outcome = checkOutputWritable(outputFile);
+  if (!outcome) throw FatalError(writeFailureMessage(outputFile, outcome), Stream::Err);
+}
+
 bool outputIsStream(const std::string& outputFile) {
   if (outputFile == kStandardOutputName) return true;
   struct stat file {};

@@ -49,6 +49,11 @@ void removeGapColumns(std::vector<FSequence>& sequences);
 // error and ends the run with status 1.
 void saveAlignment(const std::string& outputFile, const std::string& text, const RunContext& context);
 
+// Refuses (FatalError, with the reason) an output file that the saving step could
+// not write, before anything is read or aligned; changes no file. Standard output
+// passes.
+void refuseUnwritableOutput(const std::string& outputFile);
+
 // True when outputFile is written into as a stream, not replaced as a file:
 // standard output ("-"), a device or pipe, or the file that standard output or
 // standard error already goes to. Saved after every run, it would hold the

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <utility>
 
 #include "config/IdentityCounts.hpp"
@@ -106,8 +107,17 @@ void keepMeasure(const std::string& text, double meanIdentity, const std::string
 
 }  // namespace
 
-AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
-  InputText input(alignmentFile, "starting alignment file");
+AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile)
+    : AlignmentMetrics(alignmentFile, Counting::Later) {
+  count();
+}
+
+AlignmentMetrics::~AlignmentMetrics() = default;
+
+AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile, Counting) {
+  input_ = std::make_unique<InputText>(alignmentFile, "starting alignment file", InputText::Layout::Lines,
+                                       InputText::Content::Fasta);
+  InputText& input = *input_;
   if (!input.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
     throw FileNotOpened(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
@@ -115,6 +125,7 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
   if (const Measure* known = measureOf(input.text())) {
     meanIdentity = known->meanIdentity;
     unmeasurableBecause = known->unmeasurableBecause;
+    input_.reset();
     return;
   }
   FastaRecordScanner scanner(input.stream(), Trim::NamesAndTexts, Gaps::DotsAsDashes);
@@ -142,10 +153,26 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile) {
     }
   }
 
-  meanIdentity = fastMeanPairwiseIdentity(rows, threadTeam());
+  // A record without residues makes the measure 0/0 whatever the other rows hold
+  // (a lone record has no pair at all): the count could only say so later.
+  unmeasurableBecause = unmeasurableRecord(rows, names);
+  if (!unmeasurableBecause.empty()) {
+    meanIdentity = std::numeric_limits<double>::quiet_NaN();
+    ++AlignmentMeasuresAccess::current().textsCounted;
+    keepMeasure(input.text(), meanIdentity, unmeasurableBecause);
+    input_.reset();
+    return;
+  }
+  rows_ = std::move(rows);
+}
+
+void AlignmentMetrics::count() {
+  if (input_ == nullptr) return;
+  meanIdentity = fastMeanPairwiseIdentity(rows_, threadTeam());
   ++AlignmentMeasuresAccess::current().textsCounted;
-  if (!std::isfinite(meanIdentity)) unmeasurableBecause = unmeasurableRecord(rows, names);
-  keepMeasure(input.text(), meanIdentity, unmeasurableBecause);
+  keepMeasure(input_->text(), meanIdentity, unmeasurableBecause);
+  rows_ = {};
+  input_.reset();
 }
 
 std::size_t alignmentTextsCounted() { return AlignmentMeasuresAccess::current().textsCounted; }

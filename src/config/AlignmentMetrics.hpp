@@ -11,16 +11,35 @@
 
 namespace pelorine {
 
+class InputText;
+
 class AlignmentMetrics {
  public:
+  // Reads, checks and measures the file.
   explicit AlignmentMetrics(const std::string& alignmentFile);
-  virtual ~AlignmentMetrics() = default;
+  // Reads and checks the file, and measures it when that is cheap (a known text, a
+  // record that leaves it without a value); the pairs of rows, whose number grows
+  // with the square of the rows, are counted by count(), so that the caller's own
+  // checks of the input may refuse it first.
+  enum class Counting { Later };
+  AlignmentMetrics(const std::string& alignmentFile, Counting);
+  AlignmentMetrics(const AlignmentMetrics&) = delete;
+  AlignmentMetrics& operator=(const AlignmentMetrics&) = delete;
+  virtual ~AlignmentMetrics();
+
+  // Counts the pairs, if that is still to be done; meanIdentity holds the measure after it.
+  void count();
 
   double meanIdentity = 0;
   // When meanIdentity is not a finite number: the record that makes it so and why
   // that stops the estimate, in words a message can use ("record 2 (b) has only
   // gaps, so ..."); empty otherwise.
   std::string unmeasurableBecause;
+
+ private:
+  // The file and its rows while the pairs are still to be counted.
+  std::unique_ptr<InputText> input_;
+  std::vector<std::string> rows_;
 };
 
 // The measures taken in one invocation or one library call, by the text each was

@@ -5,7 +5,9 @@
 #include "align/Scoring.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaReader.hpp"
+#include "sequence/FastaRecords.hpp"
 #include "sequence/FatalError.hpp"
+#include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
 
 namespace pelorine {
@@ -83,23 +85,27 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
 
 void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
                                   std::size_t scorableCodes) {
-  std::vector<FSequence> records;
-  std::string ignoredAlphabet;
-  readAlignmentFile(file, records, ignoredAlphabet);
-
+  // The rows as the alignment reader gives them, one at a time: the records of a
+  // large alignment need not all be held (with their codes) to be checked.
+  InputText input(file, "alignment file", InputText::Layout::Lines, InputText::Content::Fasta);
+  if (!input.opened()) throw FileNotOpened(alignmentOpenFailureMessage(file), Stream::Err);
+  FastaRecordScanner scanner(input.stream(), Trim::Nothing, Gaps::DotsAsDashes);
+  FastaRecord record;
   // The profile takes one column per character of the first row.
-  const std::size_t columns = records.front().alignedText.size();
-  if (columns == 0) {
-    throw FatalError(noColumnsMessage(file, records.front().name), Stream::Err);
-  }
-  // Only the positions the profile looks at: those of the first row.
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    const std::string& row = records[k].alignedText;
+  std::size_t columns = 0;
+  for (std::size_t k = 0; scanner.next(record); ++k) {
+    if (!scanner.sawHeader()) throw FatalError(alignmentNoRecordMessage(file), Stream::Err);
+    const std::string& row = record.text;
+    if (k == 0) {
+      columns = row.size();
+      if (columns == 0) throw FatalError(noColumnsMessage(file, record.name), Stream::Err);
+    }
+    // Only the positions the profile looks at: those of the first row.
     for (std::size_t p = 0; p < row.size() && p < columns; ++p) {
       if (row[p] == kGap) continue;
       const std::int32_t code = residueCode(alphabet, row[p]);
       if (isScorable(code, scorableCodes)) continue;
-      throw FatalError(place("starting alignment file", file, k, records[k].name, p) + whyUnusable(row[p]),
+      throw FatalError(place("starting alignment file", file, k, record.name, p) + whyUnusable(row[p]),
                        Stream::Err);
     }
   }

@@ -17,11 +17,10 @@ namespace {
 
 // Reads the input sequences and refuses, before any aligner exists, input that no
 // run could score: the messages name the file, record and position.
-void readUsableSequences(PelorineInitializer& configuration) {
+void readUsableSequences(PelorineInitializer& configuration, std::size_t scorable) {
   configuration.sequences.clear();
   readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
-  const std::size_t scorable = configuration.scoring.scorableCodes();
   checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable);
   try {
     checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, scorable);
@@ -58,7 +57,7 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
   scoring = builtInScoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, bonusFactor, coefficient);
-  readUsableSequences(*this);
+  readUsableSequences(*this, scoring.scorableCodes());
   createAligners();
 }
 
@@ -82,7 +81,7 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
       aligningMatrixFile == motifMatrixFile ? motifMatrix : readMatrixFile(aligningMatrixFile);
   scoring = Scoring(penalties, std::move(motifMatrix), std::move(aligningMatrix));
 
-  readUsableSequences(*this);
+  readUsableSequences(*this, scoring.scorableCodes());
   createAligners();
 }
 
@@ -94,10 +93,17 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
     throw FatalError("No starting alignment is defined and thus Pelorine will now terminate!\n", Stream::Out);
   }
 
-  // Measured before the sequences are read, so its failures are reported first.
+  // Read before the sequences, so its failures are reported first; the pairs are
+  // counted after every check of the two files, which the other modes make before
+  // any work too.
   double m = 0;
   {
-    const AlignmentMetrics metrics(startingAlignmentFile);
+    AlignmentMetrics metrics(startingAlignmentFile, AlignmentMetrics::Counting::Later);
+    if (std::isfinite(metrics.meanIdentity)) {
+      // The built-in matrix scores the same codes whatever its values.
+      readUsableSequences(*this, scorableCodes(builtInMatrix(0, 0)));
+      metrics.count();
+    }
     m = metrics.meanIdentity;
     // NaN or infinite penalties would make every score NaN and the run would ask
     // for insertions forever.
@@ -117,7 +123,6 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   coefficient = estimate.coefficient;
   bonusFactor = estimate.bonusFactor;
   scoring = builtInScoring(estimate.penalties, bonusFactor, coefficient);
-  readUsableSequences(*this);
   createAligners();
 }
 

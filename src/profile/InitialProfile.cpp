@@ -13,7 +13,7 @@ namespace pelorine {
 void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet) {
   // The bytes the FASTA readers get from the same file, carriage returns included
   // for the scanner to remove, so the rows match theirs.
-  InputText input(alignmentFile, "alignment file");
+  InputText input(alignmentFile, "alignment file", InputText::Layout::Lines, InputText::Content::Fasta);
   if (!input.opened()) throw FileNotOpened(alignmentOpenFailureMessage(alignmentFile), Stream::Err);
   FastaRecordScanner scanner(input.stream(), Trim::Names, Gaps::DotsAsDashes);
 

@@ -42,7 +42,8 @@ void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence
   alphabet.clear();
   // Every byte as it is in the file (a directory does not open), carriage returns
   // included for the scanner to remove.
-  InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file");
+  InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file", InputText::Layout::Lines,
+                  InputText::Content::Fasta);
   if (!input.opened()) throw FileNotOpened(openFailureMessage(role, path), Stream::Err);
   FastaRecordScanner scanner(input.stream(), Trim::Nothing,
                              role == FileRole::Alignment ? Gaps::DotsAsDashes : Gaps::AsWritten);

@@ -25,13 +25,20 @@ class InputText {
   // How the reader splits the text: a line reader cannot read a file whose lines
   // end in carriage returns alone, an item reader takes them as white space.
   enum class Layout { Lines, Items };
+  // A FASTA text's first line shows whether it can be one: binary data is refused
+  // there, without reading the rest of the file.
+  enum class Content { Any, Fasta };
 
   // Opens and reads path. opened() is false when the file cannot be opened (it is
   // missing, unreadable or a directory); each reader reports that in its own words.
   // Ends the run with a message naming fileRole ("sequences file") and path when
   // the file opened but could not be read, its gzip data is damaged, or, for a
-  // line reader, its lines end in carriage returns alone.
-  InputText(const std::string& path, const std::string& fileRole, Layout layout = Layout::Lines);
+  // line reader, its lines end in carriage returns alone, or, for FASTA content,
+  // its first line shows that it is no FASTA text (a zero byte in it). A regular
+  // file is held at its own size; a pipe or gzip data, read and inflated in
+  // blocks, at its own size plus, while the blocks are joined, once more.
+  InputText(const std::string& path, const std::string& fileRole, Layout layout = Layout::Lines,
+            Content content = Content::Any);
   InputText(const InputText&) = delete;
   InputText& operator=(const InputText&) = delete;
 
@@ -82,5 +89,9 @@ using ReadingFrom = ScopedOnThread<InputFiles>;
 // The text path would give now, or false when it cannot be opened or read; never
 // ends the run. A file kept from an earlier reading, or provided, gives those bytes.
 bool peekInputText(const std::string& path, std::string& text);
+
+// As peekInputText, without a copy: the text itself, or null. With FASTA content a
+// text that shows at its first line that it is none gives null too, unread beyond it.
+std::shared_ptr<const std::string> sharedInputText(const std::string& path, InputText::Content content);
 
 }  // namespace pelorine

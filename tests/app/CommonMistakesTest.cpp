@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"out.fa.gz", test::gzipped(kAlignment)}}, "", 0, "", Output::GzipFile,
                     {"-i", "seqs.fa", "-a", "out.fa", "-o", "out.fa"}, {{"out.fa", kAlignment}}, {}, {}},
         MistakeCase{"GzipOutputNotWritten", {"-i", "seqs.fa", "-a", "aln.fa", "-o", "missing/out.fa.gz"}, {}, "", 1,
-                    "Unable to open file: missing/out.fa.gz for writing.", Output::None, {}, {}, {}, {}},
+                    "Unable to open file: missing/out.fa.gz for writing. (No such file or directory)\n", Output::None, {}, {}, {}, {}},
         MistakeCase{"DashOutputStaysPlain", {"-i", "seqs.fa", "-a", "aln.fa", "-o", "-"}, {}, "", 0, "",
                     Output::StandardOutput, kRun, {}, {}, {}},
         MistakeCase{"EmptyRecordInEstimation", kRun,

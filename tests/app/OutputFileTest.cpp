@@ -297,9 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WriteFailureMessageTest, OpenFailureKeepsItsWordsAndWriteFailureGivesTheReason) {
   EXPECT_EQ(writeFailureMessage("out.fa", {WriteOutcome::Failure::Open, ENOENT}),
-            "Unable to open file: out.fa for writing.");
+            "Unable to open file: out.fa for writing. (No such file or directory)\n");
   EXPECT_EQ(writeFailureMessage("out.fa", {WriteOutcome::Failure::Write, ENOSPC}),
             "Error: cannot write out.fa: No space left on device\n");
+  EXPECT_EQ(writeFailureMessage("out.fa", {WriteOutcome::Failure::InPlaceUnsafe, EACCES}),
+            "Error: cannot write out.fa safely: no temporary file can be made in its folder (Permission denied), and "
+            "its file system cannot reserve the space to write over it in place, so a full disk could lose its old "
+            "text; write the output elsewhere (-o, in a folder where files can be made) and copy it over this file.\n");
 }
 
 // When the output file is the file standard output goes to, the text joins what

@@ -117,7 +117,7 @@ TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
   }));
   EXPECT_EQ(message, "");
   const std::string ending = ". -> Saving the Alignment...\nUnable to open file: " + output +
-                             " for writing.\n\t\tExecution Time: # seconds.\n\n";
+                             " for writing. (No such file or directory)\n\n\t\tExecution Time: # seconds.\n\n";
   ASSERT_GE(merged.size(), ending.size()) << merged;
   EXPECT_EQ(merged.substr(merged.size() - ending.size()), ending) << merged;
 }

@@ -3,6 +3,9 @@
 // while it is written, or standard output is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -172,24 +176,27 @@ const std::string kLongName(300, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputFailureTest,
-    ::testing::Values(
-        FailureCase{"DeviceWithoutSpace", [](const TempDir&) {}, "/dev/full", RLIM_INFINITY,
-                    "Error: cannot write /dev/full: No space left on device\n"},
-        FailureCase{"FileTooLargeToStore",  // a full disk, as far as the run can tell
-                    [](const TempDir& work) { writeFile(work.file("out.fa"), kOldOutput); }, "out.fa", 20,
-                    "Error: cannot write out.fa: File too large\n"},
-        FailureCase{"DirectoryInTheWay", [](const TempDir& work) { fs::create_directory(work.file("out.fa")); },
-                    "out.fa", RLIM_INFINITY, "Unable to open file: out.fa for writing."},
-        FailureCase{"NameTooLong", [](const TempDir&) {}, kLongName, RLIM_INFINITY,
-                    "Unable to open file: " + kLongName + " for writing."},
-        FailureCase{"LinkLoop",
-                    [](const TempDir& work) {
-                      fs::create_symlink("second.fa", work.file("first.fa"));
-                      fs::create_symlink("first.fa", work.file("second.fa"));
-                    },
-                    "first.fa", RLIM_INFINITY, "Unable to open file: first.fa for writing."},
-        FailureCase{"FileUsedAsDirectory", [](const TempDir& work) { writeFile(work.file("plain"), kOldOutput); },
-                    "plain/out.fa", RLIM_INFINITY, "Unable to open file: plain/out.fa for writing."}),
+    ::testing::Values(FailureCase{"DeviceWithoutSpace", [](const TempDir&) {}, "/dev/full", RLIM_INFINITY,
+                                  "Error: cannot write /dev/full: No space left on device\n"},
+                      FailureCase{"FileTooLargeToStore",  // a full disk, as far as the run can tell
+                                  [](const TempDir& work) { writeFile(work.file("out.fa"), kOldOutput); }, "out.fa", 20,
+                                  "Error: cannot write out.fa: File too large\n"},
+                      FailureCase{"DirectoryInTheWay",
+                                  [](const TempDir& work) { fs::create_directory(work.file("out.fa")); }, "out.fa",
+                                  RLIM_INFINITY, "Unable to open file: out.fa for writing. (Is a directory)\n"},
+                      FailureCase{"NameTooLong", [](const TempDir&) {}, kLongName, RLIM_INFINITY,
+                                  "Unable to open file: " + kLongName + " for writing. (File name too long)\n"},
+                      FailureCase{"LinkLoop",
+                                  [](const TempDir& work) {
+                                    fs::create_symlink("second.fa", work.file("first.fa"));
+                                    fs::create_symlink("first.fa", work.file("second.fa"));
+                                  },
+                                  "first.fa", RLIM_INFINITY,
+                                  "Unable to open file: first.fa for writing. (Too many levels of symbolic links)\n"},
+                      FailureCase{"FileUsedAsDirectory",
+                                  [](const TempDir& work) { writeFile(work.file("plain"), kOldOutput); },
+                                  "plain/out.fa", RLIM_INFINITY,
+                                  "Unable to open file: plain/out.fa for writing. (Not a directory)\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.title); });
 
 struct SignalCase {
@@ -283,6 +290,286 @@ TEST(LostStandardOutputTest, QuietRunWithoutStandardOutputSucceeds) {
   EXPECT_EQ(ending.exitStatus, 0);
   EXPECT_EQ(ending.standardError, "");
 }
+
+// A small file system of its own under a test's folder, where a full disk and a
+// read-only folder can be had for real; only where the test may mount one (root).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::string where) : where_(std::move(where)) {
+    fs::create_directory(where_);
+    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  ~SmallFileSystem() {
+    for (const std::string& folder : sealed_) setSealed(folder, false);
+    if (mounted_) ::umount(where_.c_str());
+  }
+
+  bool mounted() const { return mounted_; }
+
+  // Files to the last byte it holds.
+  void fill() {
+    const int file = ::open((where_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string block(4096, 'x');
+    while (file >= 0 && ::write(file, block.data(), block.size()) > 0) {
+    }
+    for (int size = 2048; file >= 0 && size > 0; size /= 2) {
+      while (::write(file, block.data(), static_cast<std::size_t>(size)) > 0) {
+      }
+    }
+    if (file >= 0) ::close(file);
+  }
+
+  // No file can be made in or removed from folder; its files can still be written.
+  bool seal(const std::string& folder) {
+    if (!setSealed(folder, true)) return false;
+    sealed_.push_back(folder);
+    return true;
+  }
+
+  bool makeReadOnly() { return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0; }
+
+ private:
+  static bool setSealed(const std::string& folder, bool sealed) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = sealed ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return done;
+  }
+
+  std::string where_;
+  bool mounted_ = false;
+  std::vector<std::string> sealed_;
+};
+
+// Ten equal sequences of 600 residues: an alignment of more than a page, so that
+// it needs more room than a small old file has.
+void writeLongInputs(const TempDir& work) {
+  std::string sequences;
+  for (int k = 0; k < 10; ++k) {
+    std::string residues;
+    for (int p = 0; p < 600; ++p) residues += "ACGT"[(p * 7 + p / 5) % 4];
+    sequences += ">s" + std::to_string(k) + "\n" + residues + "\n";
+  }
+  writeFile(work.file("seqs.fa"), sequences);
+  writeFile(work.file("aln.fa"), sequences);
+}
+
+const std::vector<std::string> kEstimation = {"-v", "-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa"};
+
+std::vector<std::string> explicitRunWritingTo(const std::string& output) { return runWritingTo(output, true); }
+
+enum class Outcome { Unchanged, Refined };
+
+struct FaultCase {
+  const char* title;
+  // Makes the fault in work; false when this machine cannot (the test is then skipped).
+  std::function<bool(const TempDir& work, std::unique_ptr<SmallFileSystem>& disk)> prepare;
+  std::vector<std::string> arguments;  // with -v
+  std::map<std::string, std::string> environment;
+  rlim_t fileSizeLimit;
+  int exitStatus;
+  std::string message;  // on standard error, alone
+  // The steps of the run were printed: the refusal came after the work.
+  bool workDone;
+  Outcome outcome;
+};
+
+void PrintTo(const FaultCase& value, std::ostream* out) { *out << value.title; }
+
+class FaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+// Each fault: its status and one line; the old output byte for byte as it was (or
+// the refined alignment, where the fault could be worked around); and, where the
+// fault is known at the start, none of the run's steps printed: refused before the work.
+TEST_P(FaultTest, RefusesWithTheReasonAndLosesNothing) {
+  const FaultCase& c = GetParam();
+  TempDir work;
+  TempDir elsewhere;
+  writeInputs(work);
+  writeFile(work.file("out.fa"), kOldOutput);
+  std::unique_ptr<SmallFileSystem> disk;
+  if (!c.prepare(work, disk)) GTEST_SKIP() << "this machine cannot make the fault";
+  const auto before = snapshot(work.path());
+  Launch how;
+  how.arguments = c.arguments;
+  how.standardOutput = elsewhere.file("stdout");
+  how.fileSizeLimit = c.fileSizeLimit;
+  how.environment = c.environment;
+  if (how.environment.count("LD_PRELOAD") > 0) {
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    how.environment["ASAN_OPTIONS"] =
+        std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+  }
+  const Ending ending = launch(how, work.path());
+  EXPECT_EQ(ending.exitStatus, c.exitStatus);
+  EXPECT_EQ(ending.standardError, c.message);
+  const std::string printed = readFile(elsewhere.file("stdout"));
+  EXPECT_EQ(printed.find("Pelorine Started.") != std::string::npos, c.workDone) << printed;
+  if (c.outcome == Outcome::Unchanged) {
+    EXPECT_EQ(snapshot(work.path()), before);
+  } else {
+    TempDir reference;
+    writeInputs(reference);
+    for (const char* input : {"seqs.fa", "aln.fa"}) writeFile(reference.file(input), readFile(work.file(input)));
+    Launch plain;
+    plain.arguments = runWritingTo("out.fa");
+    plain.standardOutput = "/dev/null";
+    ASSERT_EQ(launch(plain, reference.path()).exitStatus, 0);
+    EXPECT_EQ(readFile(work.file("disk/folder/out.fa")), readFile(reference.file("out.fa")));
+  }
+}
+
+bool mountDisk(const TempDir& work, std::unique_ptr<SmallFileSystem>& disk) {
+  disk = std::make_unique<SmallFileSystem>(work.file("disk"));
+  if (!disk->mounted()) return false;
+  fs::create_directory(work.file("disk/folder"));
+  writeFile(work.file("disk/folder/out.fa"), kOldOutput);
+  return true;
+}
+
+const std::map<std::string, std::string> kNoTemporaryFiles = {{"LD_PRELOAD", REFUSE_TEMPORARY_FILE_LIBRARY},
+                                                              {"PELORINE_REFUSE_TEMPORARY", std::to_string(EACCES)}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaultTest,
+    ::testing::Values(
+        // The old file is written over in place, its folder taking no temporary
+        // file, and the disk has no room for the longer text.
+        FaultCase{"FullDiskFolderTakesNoNewFile",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>& disk) {
+                    writeLongInputs(work);
+                    if (!mountDisk(work, disk)) return false;
+                    disk->fill();
+                    return disk->seal(work.file("disk/folder"));
+                  },
+                  explicitRunWritingTo("disk/folder/out.fa"),
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Error: cannot write disk/folder/out.fa: No space left on device\n",
+                  true,
+                  Outcome::Unchanged},
+        FaultCase{"RoomEnoughFolderTakesNoNewFile",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>& disk) {
+                    writeLongInputs(work);
+                    return mountDisk(work, disk) && disk->seal(work.file("disk/folder"));
+                  },
+                  explicitRunWritingTo("disk/folder/out.fa"),
+                  {},
+                  RLIM_INFINITY,
+                  0,
+                  "",
+                  true,
+                  Outcome::Refined},
+        // The same, anywhere: temporary files refused, the size limit for the full
+        // disk. Quiet, as the limit would cut the steps short too.
+        FaultCase{"SizeLimitFolderTakesNoNewFile",
+                  [](const TempDir&, std::unique_ptr<SmallFileSystem>&) { return true; }, runWritingTo("out.fa"),
+                  kNoTemporaryFiles, 20, 1, "Error: cannot write out.fa: File too large\n", false, Outcome::Unchanged},
+        FaultCase{"NewFileInFolderTakingNoFile", [](const TempDir&, std::unique_ptr<SmallFileSystem>&) { return true; },
+                  explicitRunWritingTo("new.fa"), kNoTemporaryFiles, RLIM_INFINITY, 1,
+                  "Unable to open file: new.fa for writing. (Permission denied)\n", false, Outcome::Unchanged},
+        FaultCase{"ReadOnlyFileSystem",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>& disk) {
+                    return mountDisk(work, disk) && disk->makeReadOnly();
+                  },
+                  explicitRunWritingTo("disk/folder/out.fa"),
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Unable to open file: disk/folder/out.fa for writing. (Read-only file system)\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"NewFileOnReadOnlyFileSystem",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>& disk) {
+                    return mountDisk(work, disk) && disk->makeReadOnly();
+                  },
+                  explicitRunWritingTo("disk/new.fa"),
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Unable to open file: disk/new.fa for writing. (Read-only file system)\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"FolderWithoutWriteRights",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>&) {
+                    // Root may write into any folder.
+                    if (::geteuid() == 0) return false;
+                    fs::create_directory(work.file("locked"));
+                    fs::permissions(work.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+                    return true;
+                  },
+                  explicitRunWritingTo("locked/out.fa"),
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Unable to open file: locked/out.fa for writing. (Permission denied)\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"Directory",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>&) {
+                    return fs::create_directory(work.file("folder.fa"));
+                  },
+                  explicitRunWritingTo("folder.fa"),
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Unable to open file: folder.fa for writing. (Is a directory)\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"MissingFolderEstimation",
+                  [](const TempDir&, std::unique_ptr<SmallFileSystem>&) { return true; },
+                  {"-v", "-i", "seqs.fa", "-a", "aln.fa", "-o", "missing/out.fa"},
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Unable to open file: missing/out.fa for writing. (No such file or directory)\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"IterationsBeyond32Bits",
+                  [](const TempDir&, std::unique_ptr<SmallFileSystem>&) { return true; },
+                  {"-v", "-t", "2147483648", "-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa"},
+                  {},
+                  RLIM_INFINITY,
+                  0,
+                  "Warning: option -t: \"2147483648\" is beyond the range of -t (-2147483648 to 2147483647); it "
+                  "reads as -2147483648, so no run takes place.\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"IterationsFarBeyond",
+                  [](const TempDir&, std::unique_ptr<SmallFileSystem>&) { return true; },
+                  {"-v", "-t", "99999999999999999999999", "-i", "seqs.fa", "-a", "aln.fa", "-o", "out.fa"},
+                  {},
+                  RLIM_INFINITY,
+                  0,
+                  "Warning: option -t: \"99999999999999999999999\" is beyond the range of -t (-2147483648 to "
+                  "2147483647); it reads as -1, so no run takes place.\n",
+                  false,
+                  Outcome::Unchanged},
+        FaultCase{"EmptyRecordsEstimation",
+                  [](const TempDir& work, std::unique_ptr<SmallFileSystem>&) {
+                    std::string alignment = ">s1\n>s2\n>s3\n";
+                    for (int k = 0; k < 1000; ++k) alignment += ">e" + std::to_string(k) + "\n";
+                    writeFile(work.file("aln.fa"), alignment);
+                    return true;
+                  },
+                  kEstimation,
+                  {},
+                  RLIM_INFINITY,
+                  1,
+                  "Error: the parameters cannot be estimated from starting alignment file aln.fa: record 1 (s1) has an "
+                  "empty row, so its identity with the other records cannot be measured, and the penalties are "
+                  "estimated from the mean identity over all pairs of records; give that record its residues or "
+                  "remove it from both files (or set the penalties with -q -w -e -r -f -c).\n",
+                  false,
+                  Outcome::Unchanged}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.title); });
 
 }  // namespace
 }  // namespace pelorine

@@ -132,6 +132,20 @@ TEST_P(AlignmentMetricsUnmeasurableTest, NamesTheRecord) {
   EXPECT_EQ(std::isfinite(metrics.meanIdentity), c.because.empty());
 }
 
+// A record without residues is found as the file is read, so a caller may refuse
+// the file before the pairs are counted; counting afterwards changes nothing.
+TEST_P(AlignmentMetricsUnmeasurableTest, KnownBeforeThePairsAreCounted) {
+  const UnmeasurableCase& c = GetParam();
+  TempDir dir;
+  writeFile(dir.file("aln.fa"), c.content);
+  AlignmentMetrics metrics(dir.file("aln.fa"), AlignmentMetrics::Counting::Later);
+  EXPECT_EQ(metrics.unmeasurableBecause, c.because);
+  EXPECT_EQ(std::isnan(metrics.meanIdentity), !c.because.empty());
+  metrics.count();
+  EXPECT_EQ(metrics.unmeasurableBecause, c.because);
+  EXPECT_EQ(std::isfinite(metrics.meanIdentity), c.because.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, AlignmentMetricsUnmeasurableTest,
     ::testing::Values(UnmeasurableCase{"Measurable", ">a\nAC-T\n>b\nAG-T\n", ""},

@@ -27,11 +27,13 @@ CXX=${FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build "$build" --target "${targets[@]/#/fuzz-}"
 
 # Seeds: the fixture files the unit and golden tests use, one per reader's kind.
+# Named by the file's path and the prefix byte, so no seed takes another's name.
 seed() {  # seed TARGET FILE [PREFIX-BYTE]
   local dir=$build/seeds/$1
   mkdir -p "$dir"
   local name
-  name=$(printf '%s' "$2" | md5sum | cut -c1-16)
+  name=$(printf '%s\n%s' "$2" "${3-}" | md5sum | cut -c1-16)
+  [[ ! -e $dir/$name ]] || { echo "two seeds named $dir/$name"; exit 1; }
   if (($# > 2)); then
     { printf "\\x$3"; cat "$2"; } >"$dir/$name"
   else

@@ -20,11 +20,12 @@ using test::gzipped;
 using test::writeFile;
 
 // Reads content written to a file, or the message that refused it.
-std::string readBack(const std::string& content, InputText::Layout layout = InputText::Layout::Lines) {
+std::string readBack(const std::string& content, InputText::Layout layout = InputText::Layout::Lines,
+                     InputText::Content kind = InputText::Content::Any) {
   TempDir dir;
   writeFile(dir.file("in.fa"), content);
   try {
-    InputText input(dir.file("in.fa"), "sequences file", layout);
+    InputText input(dir.file("in.fa"), "sequences file", layout, kind);
     EXPECT_TRUE(input.opened());
     std::string streamed(std::istreambuf_iterator<char>(input.stream()), {});
     EXPECT_EQ(streamed, input.text());
@@ -76,6 +77,46 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"OneLineWithoutCarriageReturn", ">s", ">s"},
                       TextCase{"CarriageReturnsAtTheEndOnly", ">s\r\r", ">s\r\r"}),
     [](const ::testing::TestParamInfo<TextCase>& param) { return std::string(param.param.label); });
+
+class InputTextFastaTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(InputTextFastaTest, GivesTheTextOrRefusesIt) {
+  EXPECT_EQ(readBack(GetParam().content, InputText::Layout::Lines, InputText::Content::Fasta), GetParam().expected);
+}
+
+// Texts of several read and inflated blocks, among them a long head of zero bytes.
+std::string longFasta() {
+  std::string text;
+  for (int k = 0; text.size() < (std::size_t{3} << 20); ++k)
+    text += ">s" + std::to_string(k) + "\n" + std::string(70, "ACGT"[k % 4]) + "\n";
+  return text;
+}
+const std::string kLongFasta = longFasta();
+const std::string kBinary =
+    "Error: sequences file PATH is not FASTA text: its first line holds a zero byte (binary data?).\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, InputTextFastaTest,
+    ::testing::Values(
+        TextCase{"ZeroByteInTheFirstLine", std::string("\0>s\nAC\n", 7), kBinary},
+        TextCase{"ZeroBytesOnly", std::string(std::size_t{3} << 20, '\0'), kBinary},
+        TextCase{"GzipOfZeroBytes", gzipped(std::string(std::size_t{3} << 20, '\0')), kBinary},
+        TextCase{"ZeroByteAfterSkippedLines", std::string("\r\n \nA\0C\n>s\nAC\n", 13), kBinary},
+        // Names may hold any byte; the readers refuse a zero byte in a later residue themselves.
+        TextCase{"ZeroByteInAHeader", std::string(">s\0\nAC\n", 7), std::string(">s\0\nAC\n", 7)},
+        TextCase{"ZeroByteInALaterLine", std::string(">s\nA\0C\n", 7), std::string(">s\nA\0C\n", 7)},
+        TextCase{"LongText", kLongFasta, kLongFasta},
+        TextCase{"LongGzipMembers", gzipped(kLongFasta) + gzipped(kLongFasta), kLongFasta + kLongFasta},
+        TextCase{"GzipWithLongPadding", gzipped(kFasta) + std::string(std::size_t{3} << 20, '\0'), kFasta},
+        TextCase{"GzipWithDataAfterLongPadding", gzipped(kFasta) + std::string(std::size_t{3} << 20, '\0') + "x",
+                 "Error: cannot read sequences file PATH: other data follows its gzip data\n"}),
+    [](const ::testing::TestParamInfo<TextCase>& param) { return std::string(param.param.label); });
+
+// A device that never ends is refused at its first block, not read until memory runs out.
+TEST(InputTextFastaTest, EndlessZeroBytesAreRefusedAtOnce) {
+  EXPECT_THROW(InputText("/dev/zero", "sequences file", InputText::Layout::Lines, InputText::Content::Fasta),
+               FatalError);
+}
 
 TEST(InputTextItemsTest, TakeCarriageReturnsAsWhiteSpace) {
   EXPECT_EQ(readBack("A=1\rB=2\r", InputText::Layout::Items), "A=1\rB=2\r");

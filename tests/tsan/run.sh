@@ -3,8 +3,12 @@
 # OpenMP runtime, whose Archer tool tells the sanitizer what the runtime's barriers,
 # critical sections and atomics order. Each run refines a generated set that needs
 # insertion passes, with -v (so the progress lines race if anything does), in the
-# explicit and the estimation mode, at 2, 4 and 15 threads. Passes when no run
-# reports anything and every output equals that of one thread.
+# explicit and the estimation mode, at 2, 4 and 15 threads. A set of a few long
+# sequences then makes the threads share each sequence's fill, once with the AVX2
+# kernels (the skewed fill, where the processor has AVX2) and once with a build
+# whose AVX2 kernels are left out (the portable kernels' wavefront fill), with and
+# without --polish. Passes when no run reports anything and every output equals
+# that of one thread.
 #
 #   tests/tsan/run.sh [THREADS...]        (default: 2 4 15)
 set -euo pipefail
@@ -18,21 +22,30 @@ mkdir -p "$(dirname "$build")"
 archer=$(ls /usr/lib/llvm-*/lib/libarcher.so 2>/dev/null | sort -V | tail -1 || true)
 [[ -n $archer ]] || { echo "no libarcher.so: install libomp-dev (Debian ships Archer in libomp-14-dev)"; exit 1; }
 
-CXX=${TSAN_CXX:-clang++} cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DPELORINE_BUILD_TESTS=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target Pelorin
+build_program() {  # build_program DIRECTORY [CMAKE OPTION...]
+  local directory=$1
+  shift
+  CXX=${TSAN_CXX:-clang++} cmake -S "$root" -B "$directory" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DPELORINE_BUILD_TESTS=OFF -DPELORINE_PYTHON=OFF "$@" \
+    >"$directory.configure.log" 2>&1 || { cat "$directory.configure.log"; exit 1; }
+  cmake --build "$directory" --target Pelorin
+  if ! ldd "$directory/src/Pelorin" | grep -q 'libomp'; then
+    echo "$directory/src/Pelorin does not use the LLVM OpenMP runtime; Archer needs it"
+    exit 1
+  fi
+}
+build_program "$build"
+build_program "$build-portable" -DCMAKE_CXX_COMPILER_LAUNCHER="$root/tests/tsan/without-avx2.sh"
 program=$build/src/Pelorin
-if ! ldd "$program" | grep -q 'libomp'; then
-  echo "$program does not use the LLVM OpenMP runtime; Archer needs it"
-  exit 1
-fi
+portable=$build-portable/src/Pelorin
 
 work=$build/runs
 rm -rf "$work"
 mkdir -p "$work"
 python3 tests/determinism/make-set.py 40 400 11 "$work/data"
+# Fewer sequences than threads, each long enough to be worth sharing among them.
+python3 tests/determinism/make-set.py 8 4000 5 "$work/long"
 
 export OMP_TOOL_LIBRARIES=$archer
 # The runtime itself is not instrumented; Archer stands in for its synchronisation.
@@ -57,33 +70,42 @@ explicit=(-q -200 -w -20 -e -150 -r -10 -f 375 -c 0.05)
 reports=0
 failed=0
 runs=0
-for mode in explicit estimation; do
-  options=()
-  [[ $mode == explicit ]] && options=("${explicit[@]}")
-  OMP_NUM_THREADS=1 "$program" -i "$work/data/sequences.fa" -a "$work/data/alignment.fa" \
-    -o "$work/$mode-1.fa" "${options[@]}" >/dev/null 2>"$work/$mode-1.log"
+# check_runs LABEL PROGRAM DATA [OPTION...]: one thread, then each thread count.
+check_runs() {
+  local label=$1 binary=$2 data=$3 t log status found passes
+  shift 3
+  OMP_NUM_THREADS=1 "$binary" -i "$data/sequences.fa" -a "$data/alignment.fa" \
+    -o "$work/$label-1.fa" "$@" >/dev/null 2>"$work/$label-1.log"
   for t in "${threads[@]}"; do
-    log=$work/$mode-$t.log
+    log=$work/$label-$t.log
     status=0
-    OMP_NUM_THREADS=$t "$program" -v -i "$work/data/sequences.fa" -a "$work/data/alignment.fa" \
-      -o "$work/$mode-$t.fa" "${options[@]}" >"$work/$mode-$t.out" 2>"$log" || status=$?
+    OMP_NUM_THREADS=$t "$binary" -v -i "$data/sequences.fa" -a "$data/alignment.fa" \
+      -o "$work/$label-$t.fa" "$@" >"$work/$label-$t.out" 2>"$log" || status=$?
     runs=$((runs + 1))
     found=$(grep -c 'WARNING: ThreadSanitizer' "$log" || true)
     reports=$((reports + found))
-    passes=$(tr '\r' '\n' <"$work/$mode-$t.out" | grep -c 'Fine-tuning the Profile      - Completed: 100%' || true)
+    passes=$(tr '\r' '\n' <"$work/$label-$t.out" | grep -c 'Fine-tuning the Profile      - Completed: 100%' || true)
     # Archer says so on standard output when it has loaded.
-    if ! grep -q 'Archer detected OpenMP application with TSan' "$work/$mode-$t.out"; then
-      echo "$mode, $t threads: Archer did not load"; failed=$((failed + 1))
+    if ! grep -q 'Archer detected OpenMP application with TSan' "$work/$label-$t.out"; then
+      echo "$label, $t threads: Archer did not load"; failed=$((failed + 1))
     elif ((status != 0)); then
-      echo "$mode, $t threads: exit status $status, see $log"; failed=$((failed + 1))
-    elif ! cmp -s "$work/$mode-1.fa" "$work/$mode-$t.fa"; then
-      echo "$mode, $t threads: the output differs from one thread's"; failed=$((failed + 1))
+      echo "$label, $t threads: exit status $status, see $log"; failed=$((failed + 1))
+    elif ! cmp -s "$work/$label-1.fa" "$work/$label-$t.fa"; then
+      echo "$label, $t threads: the output differs from one thread's"; failed=$((failed + 1))
     elif ((passes == 0)); then
-      echo "$mode, $t threads: no insertion pass ran, the data set does not test them"; failed=$((failed + 1))
+      echo "$label, $t threads: no insertion pass ran, the data set does not test them"; failed=$((failed + 1))
     else
-      echo "$mode, $t threads: $found reports, $passes fine-tuning passes, output as with one thread"
+      echo "$label, $t threads: $found reports, $passes fine-tuning passes, output as with one thread"
     fi
   done
+}
+check_runs explicit "$program" "$work/data" "${explicit[@]}"
+check_runs estimation "$program" "$work/data"
+for kernels in avx2 portable; do
+  binary=$program
+  [[ $kernels == portable ]] && binary=$portable
+  check_runs "shared-$kernels" "$binary" "$work/long" "${explicit[@]}"
+  check_runs "shared-$kernels-polish" "$binary" "$work/long" "${explicit[@]}" --polish
 done
 echo "tsan: $runs runs, $reports reports"
 ((reports == 0 && failed == 0))

@@ -139,9 +139,10 @@ windows_case "backslash in the output name" "mkdir sub" 'sub\out.fa' 0 "" sub/ou
 windows_case "default output name beside a backslashed input" "" "" 0 "" data/Pelorine.fasta=new
 windows_case "existing file replaced" "echo old > out.fa" out.fa 0 "" out.fa=new
 windows_case "read-only file left alone" "echo old > out.fa && chmod a-w out.fa" out.fa 1 \
-  "Unable to open file: out.fa for writing." out.fa=old
-windows_case "directory in the way" "mkdir out.fa" out.fa 1 "Unable to open file: out.fa for writing."
-windows_case "missing folder" "" 'missing\out.fa' 1 'Unable to open file: missing\out.fa for writing.'
+  "Unable to open file: out.fa for writing. (Permission denied)" out.fa=old
+windows_case "directory in the way" "mkdir out.fa" out.fa 1 "Unable to open file: out.fa for writing. (Is a directory)"
+windows_case "missing folder" "" 'missing\out.fa' 1 \
+  'Unable to open file: missing\out.fa for writing. (No such file or directory)'
 
 # The example in the three modes, against the Linux build.
 examples=$root/examples
