@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/OptionChecks.hpp"
+#include "core/OptionChecks.hpp"
 #include "pelorine/Refine.hpp"
 #include "sequence/FatalError.hpp"
 

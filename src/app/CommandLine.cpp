@@ -14,12 +14,12 @@
 #include <utility>
 
 #include "app/Help.hpp"
-#include "app/Iteration.hpp"
-#include "app/OptionChecks.hpp"
-#include "app/RunDriver.hpp"
+#include "app/OutputSaving.hpp"
 #include "app/ThreadStart.hpp"
 #include "config/NumberLimits.hpp"
 #include "config/PelorineInitializer.hpp"
+#include "core/OptionChecks.hpp"
+#include "core/Version.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
@@ -356,24 +356,30 @@ std::string defaultOutputName(const std::string& inputFile) {
   return inputFile.substr(0, separator) + "/Pelorine.fasta";
 }
 
-std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options) {
+RefineSettings settingsOf(const CommandLineOptions& options) {
+  RefineSettings settings;
+  settings.inputFile = options.inputFile;
+  settings.outputFile = options.outputFile;
+  settings.startingAlignmentFile = options.startingAlignmentFile;
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile:
-      fillMatrixFileNames(options);
-      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.parametersFile,
-                                                   options.motifMatrixFile, options.aligningMatrixFile,
-                                                   options.startingAlignmentFile, options.verbose);
+      settings.parameterFiles =
+          ParameterFiles{options.parametersFile, options.motifMatrixFile, options.aligningMatrixFile};
+      break;
     case RunMode::Explicit:
-      return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile,
-                                                   options.startingAlignmentFile, options.verbose,
-                                                   options.penalties.HGOP, options.penalties.HGEP,
-                                                   options.penalties.VGOP, options.penalties.VGEP,
-                                                   options.bonusFactor, options.coefficient);
+      settings.explicitValues = ExplicitValues{options.penalties, options.bonusFactor, options.coefficient};
+      break;
     case RunMode::Estimation:
       break;
   }
-  return std::make_unique<PelorineInitializer>(options.inputFile, options.outputFile, options.startingAlignmentFile,
-                                               options.verbose);
+  settings.iterationLimit = options.iterationLimit;
+  settings.verbose = options.verbose;
+  settings.polish = options.polish;
+  return settings;
+}
+
+std::unique_ptr<PelorineInitializer> buildConfiguration(const CommandLineOptions& options) {
+  return buildConfiguration(settingsOf(options));
 }
 
 namespace {
@@ -449,16 +455,6 @@ void warnAboutOperands(const CommandLineOptions& options) {
   }
 }
 
-// The first two modes run one configuration; the estimation mode repeats runs.
-void runChosenMode(const CommandLineOptions& options, RunContext& context) {
-  if (chooseRunMode(options) == RunMode::Estimation) {
-    iterateRefinement(options.inputFile, options.outputFile, options.startingAlignmentFile, options.iterationLimit,
-                      options.verbose, context, true, options.polish);
-    return;
-  }
-  run(*buildConfiguration(options), context, nullptr, nullptr, options.polish);
-}
-
 }  // namespace
 
 int runPelorine(const std::vector<std::string>& arguments) {
@@ -505,9 +501,9 @@ int runPelorine(const std::vector<std::string>& arguments) {
   // for it goes to standard error with the rest.
   const AlignmentOnStandardOutput alignmentOnly(options.outputFile == kStandardOutputName);
   RunContext context;
-  context.alignmentOutput = alignmentOnly.alignmentOutput();
+  saveAsTheProgram(context, alignmentOnly.alignmentOutput());
   try {
-    runChosenMode(options, context);
+    refine(settingsOf(options), context);
   } catch (const FatalError& error) {
     if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
     throw;

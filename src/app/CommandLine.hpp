@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "align/Scoring.hpp"
+#include "core/Refinement.hpp"
 
 namespace pelorine {
 
@@ -20,9 +21,9 @@ struct CommandLineOptions {
   std::string motifMatrixFile;
   std::string aligningMatrixFile;
   // -q -w -e -r; the explicit mode's terminal penalties are always 0.
-  GapPenalties penalties{-200, -20, -150, -10, 0, 0};
-  double bonusFactor = 375;
-  double coefficient = 0.05;
+  GapPenalties penalties = defaultExplicitValues().penalties;
+  double bonusFactor = defaultExplicitValues().bonusFactor;
+  double coefficient = defaultExplicitValues().coefficient;
   int iterationLimit = 5;
   bool verbose = false;
   // --threads; 0 leaves the OpenMP default (OMP_NUM_THREADS or the processor count).
@@ -45,8 +46,6 @@ struct CommandLineOptions {
   std::vector<std::string> operands;
 };
 
-enum class RunMode { ParametersFile, Explicit, Estimation };
-
 // Parses with getopt semantics; arguments[0] is the program name. -h, an unknown
 // option and a missing argument print the help text and parsing goes on. Words
 // that start with "--" are the long options --help, --version, --polish and
@@ -65,9 +64,13 @@ RunMode chooseRunMode(const CommandLineOptions& options);
 // takes the aligning-matrix name.
 void fillMatrixFileNames(CommandLineOptions& options);
 
+// The settings of the refinement the options ask for: the mode chosen from the
+// presence flags, the values only of what that mode uses.
+RefineSettings settingsOf(const CommandLineOptions& options);
+
 // The configuration the options' run mode builds (fillMatrixFileNames applied in the
 // parameters-file mode); in the estimation mode, that of the first iteration.
-std::unique_ptr<PelorineInitializer> buildConfiguration(CommandLineOptions options);
+std::unique_ptr<PelorineInitializer> buildConfiguration(const CommandLineOptions& options);
 
 // The directory of the input file (last '/' or '\') joined with "/Pelorine.fasta".
 std::string defaultOutputName(const std::string& inputFile);

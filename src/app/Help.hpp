@@ -15,7 +15,4 @@ void printHelpQuietly();
 // The usage section compiled into the binary from the project's ReadMe.txt.
 extern const char* const kBuiltInReadMe;
 
-// The project's version as CMake's project() gives it.
-extern const char* const kProgramVersion;
-
 }  // namespace pelorine

@@ -50,13 +50,13 @@ Scoring builtInScoring(const GapPenalties& penalties, double bonusFactor, double
 }  // namespace
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
-                                         const std::string& startingAlignmentFile_, bool verbose_, double HGOP_,
-                                         double HGEP_, double VGOP_, double VGEP_, double bonusFactor_,
-                                         double coefficient_) {
+                                         const std::string& startingAlignmentFile_, bool verbose_,
+                                         const GapPenalties& penalties, double bonusFactor_, double coefficient_) {
   startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
-  scoring = builtInScoring(GapPenalties{HGOP_, HGEP_, VGOP_, VGEP_, 0, 0}, bonusFactor, coefficient);
+  scoring = builtInScoring(GapPenalties{penalties.HGOP, penalties.HGEP, penalties.VGOP, penalties.VGEP, 0, 0},
+                           bonusFactor, coefficient);
   readUsableSequences(*this, scoring.scorableCodes());
   createAligners();
 }

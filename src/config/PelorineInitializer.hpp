@@ -17,10 +17,11 @@ namespace pelorine {
 
 class PelorineInitializer {
  public:
-  // Explicit values (-q -w -e -r -f -c): built-in matrices, terminal penalties 0.
+  // Explicit values (-q -w -e -r -f -c): built-in matrices; the terminal penalties
+  // of this mode are 0 whatever penalties holds.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
-                      const std::string& startingAlignmentFile, bool verbose, double HGOP, double HGEP,
-                      double VGOP, double VGEP, double bonusFactor, double coefficient);
+                      const std::string& startingAlignmentFile, bool verbose, const GapPenalties& penalties,
+                      double bonusFactor, double coefficient);
   // Parameters file (-p) and substitution-matrix files (-m, -l).
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
                       const std::string& parametersFile, const std::string& motifMatrixFile,

@@ -9,13 +9,10 @@
 #include <memory>
 #include <new>
 
-#include "app/CommandLine.hpp"
-#include "app/Help.hpp"
-#include "app/Iteration.hpp"
-#include "app/OptionChecks.hpp"
-#include "app/RunContext.hpp"
-#include "app/RunDriver.hpp"
-#include "config/PelorineInitializer.hpp"
+#include "core/OptionChecks.hpp"
+#include "core/Refinement.hpp"
+#include "core/RunContext.hpp"
+#include "core/Version.hpp"
 #include "sequence/AlignmentWriter.hpp"
 #include "sequence/Cancellation.hpp"
 #include "sequence/FatalError.hpp"
@@ -106,39 +103,26 @@ class ClassicNumbersForThisCall {
 #endif
 };
 
-// Pelorin's three modes, chosen by its rule, on the inputs the context provides:
-// the options as its command line would give them, so that the one mode choice
-// and the one configuration builder serve both.
-std::vector<FSequence> runChosenMode(const RefineOptions& options, RunContext& context) {
-  CommandLineOptions given;
-  given.inputFile = kSequencesName;
-  given.outputFile = kResultName;
-  given.startingAlignmentFile = kStartName;
-  given.verbose = options.verbose;
-  given.iterationLimit = options.iterations;
-  given.polish = options.polish;
-  given.hasParametersFile = options.parametersFile.has_value();
-  given.parametersFile = options.parametersFile.value_or("");
-  given.hasMotifMatrixFile = options.motifMatrixFile.has_value();
-  given.motifMatrixFile = options.motifMatrixFile.value_or("");
-  given.hasAligningMatrixFile = options.aligningMatrixFile.has_value();
-  given.aligningMatrixFile = options.aligningMatrixFile.value_or("");
-  if (options.penalties) {
+// Pelorin's three modes, chosen by its rule: a parameters file with a matrix file,
+// else the penalties, else the estimate.
+RefineSettings settingsOf(const RefineOptions& options) {
+  RefineSettings settings;
+  settings.inputFile = kSequencesName;
+  settings.outputFile = kResultName;
+  settings.startingAlignmentFile = kStartName;
+  if (options.parametersFile && (options.motifMatrixFile || options.aligningMatrixFile)) {
+    settings.parameterFiles = ParameterFiles{*options.parametersFile, options.motifMatrixFile.value_or(""),
+                                             options.aligningMatrixFile.value_or("")};
+  } else if (options.penalties) {
     const Penalties& p = *options.penalties;
-    given.penalties = GapPenalties{p.HGOP, p.HGEP, p.VGOP, p.VGEP, 0, 0};
-    given.bonusFactor = p.bonusFactor;
-    given.coefficient = p.coefficient;
-    given.hasHGOP = given.hasHGEP = given.hasVGOP = given.hasVGEP = true;
-    given.hasBonusFactor = given.hasCoefficient = true;
+    settings.explicitValues =
+        ExplicitValues{GapPenalties{p.HGOP, p.HGEP, p.VGOP, p.VGEP, 0, 0}, p.bonusFactor, p.coefficient};
   }
-  if (chooseRunMode(given) == RunMode::Estimation) {
-    return iterateRefinement(kSequencesName, kResultName, kStartName, given.iterationLimit, options.verbose, context,
-                             false, options.polish);
-  }
-  std::string unsaved;
-  const std::unique_ptr<PelorineInitializer> configuration = buildConfiguration(given);
-  run(*configuration, context, &unsaved, nullptr, options.polish);
-  return configuration->sequences;
+  settings.iterationLimit = options.iterations;
+  settings.verbose = options.verbose;
+  settings.polish = options.polish;
+  settings.save = false;
+  return settings;
 }
 
 }  // namespace
@@ -170,7 +154,7 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
     context.inputs.provide(kSequencesName, formatRecords(sequences));
     context.inputs.provide(kStartName, formatRecords(start));
     const ThreadsForThisCall threads(options.threads);
-    for (FSequence& sequence : runChosenMode(options, context)) {
+    for (FSequence& sequence : refine(settingsOf(options), context)) {
       result.records.push_back({std::move(sequence.name), std::move(sequence.alignedText)});
     }
   } catch (const RefineError&) {

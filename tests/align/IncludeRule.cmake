@@ -1,6 +1,6 @@
 # The engine's include rule, read from the sources: the aligner's folder includes
 # none of the rooms below it; reference/ and fast/ include the aligner's headers
-# and their own; the driver may include all three; outside the engine only app/
+# and their own; the driver may include all three; outside the engine only core/
 # includes the driver; the polishing stage (polish/) uses the fast engine's team of
 # threads and nothing else of the engine. Run with -DSOURCE_DIR=<the project's src folder>.
 set(violations "")
@@ -27,7 +27,7 @@ check_folder(align/driver "^align/([^/]+|reference/[^/]+|fast/[^/]+|driver/[^/]+
 file(GLOB subsystems LIST_DIRECTORIES true ${SOURCE_DIR}/*)
 foreach(subsystem ${subsystems})
   get_filename_component(name ${subsystem} NAME)
-  if(IS_DIRECTORY ${subsystem} AND NOT name STREQUAL "align" AND NOT name STREQUAL "app")
+  if(IS_DIRECTORY ${subsystem} AND NOT name STREQUAL "align" AND NOT name STREQUAL "core")
     file(GLOB_RECURSE sources ${subsystem}/*.hpp ${subsystem}/*.cpp)
     foreach(source ${sources})
       file(STRINGS ${source} includes REGEX "^#include \"align/(driver|reference|fast)/")

@@ -1,4 +1,4 @@
-#include "app/Iteration.hpp"
+#include "core/Iteration.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/RunDriver.hpp"
+#include "core/RunDriver.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/OutputSaving.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FatalError.hpp"
@@ -104,12 +105,13 @@ TEST(RunTest, UnwritableOutputIsReportedAtItsStep) {
   writeFile(dir.file("seqs.fa"), ">s1\nACGTAC\n>s2\nACTAC\n");
   writeFile(dir.file("aln.fa"), ">s1\nACGTAC\n>s2\nAC-TAC\n");
   const std::string output = dir.file("missing/out.fa");
-  PelorineInitializer configuration(dir.file("seqs.fa"), output, dir.file("aln.fa"), true, -200, -20, -150, -10,
-                                    375, 0.05);
+  PelorineInitializer configuration(dir.file("seqs.fa"), output, dir.file("aln.fa"), true,
+                                    GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05);
   std::string message = "no failure";
   const std::string merged = test::maskExecutionTime(mergedStreamsOf(dir.file("streams"), [&] {
     try {
       RunContext context;
+      saveAsTheProgram(context);
       run(configuration, context);
     } catch (const FatalError& error) {
       message = error.message();

@@ -44,8 +44,8 @@ TEST_P(InputChecksTest, RefusesInputNoRunCanScore) {
   writeFile(dir.file("aln.fa"), c.alignment);
   const std::string lead = c.inAlignment ? "Error: starting alignment file " + dir.file("aln.fa")
                                          : "Error: sequences file " + dir.file("in.fa");
-  EXPECT_FATAL(PelorineInitializer(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
-                                   -150, -10, 375, 0.05),
+  EXPECT_FATAL(PelorineInitializer(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+                                   GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05),
                lead + c.message, Stream::Err);
 }
 
@@ -96,8 +96,8 @@ TEST(InputChecksTest, AcceptsNucleotidesGapsAndStar) {
   writeFile(dir.file("in.fa"), ">s1\nacgt*\n>s2\nAC\n");
   // Characters past the first row's length are never scored.
   writeFile(dir.file("aln.fa"), ">s1\nACGT*\n>s2\n-AC--x.\n");
-  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
-                                   -150, -10, 375, 0.05);
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+                                   GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05);
   EXPECT_EQ(config.aligners.size(), 2u);
 }
 
@@ -111,8 +111,8 @@ struct AcceptedFiles {
 PelorineInitializer explicitRunOn(const TempDir& dir, const AcceptedFiles& files) {
   writeFile(dir.file("in.fa"), files.sequences);
   writeFile(dir.file("aln.fa"), files.alignment);
-  return PelorineInitializer(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20, -150, -10,
-                             375, 0.05);
+  return PelorineInitializer(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+                             GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05);
 }
 
 TEST(InputChecksTest, AcceptsAmbiguityLettersInEitherCaseAndFile) {

@@ -31,8 +31,8 @@ TEST(ExplicitConfigurationTest, FreeTerminalGapsTheBuiltInMatrixAndTheSequencesI
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
-  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true, -200, -20,
-                                   -150, -10, 375, 0.05);
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true,
+                                   GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05);
   EXPECT_EQ(config.scoring.penalties.TGOP, 0);
   EXPECT_EQ(config.scoring.penalties.TGEP, 0);
   EXPECT_NEAR(config.scoring.motifMatrix()[0][0], 489.3, 1e-9);    // A-A: 91
@@ -56,8 +56,8 @@ TEST(ExplicitConfigurationTest, AlignerPenaltiesGrowAsSequencesShrink) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
-  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -200, -20,
-                                   -150, -10, 375, 0.05);
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+                                   GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05);
   ASSERT_EQ(config.aligners.size(), config.sequences.size());
   const double factor[] = {1, 2, 4};
   for (std::size_t k = 0; k < config.aligners.size(); ++k) {
@@ -80,9 +80,9 @@ TEST(ExplicitConfigurationTest, PenaltiesAreMultipliedByTheReciprocalWeight) {
   TempDir dir;
   writeFile(dir.file("in.fa"), ">one\nA\n>three\nACG\n");
   writeFile(dir.file("aln.fa"), ">one\nA--\n>three\nACG\n");
-  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
-                                   -394.022939886315, -191.612476671029, -276.993627921082, -126.071721004077, 375,
-                                   0.05);
+  const PelorineInitializer config(
+      dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+      GapPenalties{-394.022939886315, -191.612476671029, -276.993627921082, -126.071721004077, 0, 0}, 375, 0.05);
   ASSERT_EQ(config.aligners.size(), 2u);
   EXPECT_EQ(config.aligners[0].penalties.HGOP, -1182.0688196589449);
   EXPECT_EQ(config.aligners[0].penalties.HGEP, -574.83743001308699);
@@ -95,8 +95,8 @@ TEST(ExplicitConfigurationTest, AlphabetComesFromTheInput) {
   TempDir dir;
   writeFile(dir.file("in.fa"), ">r1\nACGU\n>r2\nAGGU\n");
   writeFile(dir.file("aln.fa"), ">r1\nACGU\n>r2\nAGGU\n");
-  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false, -1, -1, -1,
-                                   -1, 0, 0);
+  const PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), false,
+                                   GapPenalties{-1, -1, -1, -1, 0, 0}, 0, 0);
   EXPECT_EQ(config.alphabet, rnaAlphabet);
 }
 
@@ -104,8 +104,8 @@ TEST(ExplicitConfigurationTest, AlignmentTaskRefersToTheConfiguration) {
   TempDir dir;
   writeFile(dir.file("in.fa"), kSequences);
   writeFile(dir.file("aln.fa"), kAlignment);
-  PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true, -200, -20, -150,
-                             -10, 375, 0.05);
+  PelorineInitializer config(dir.file("in.fa"), dir.file("out.fa"), dir.file("aln.fa"), true,
+                             GapPenalties{-200, -20, -150, -10, 0, 0}, 375, 0.05);
   const AlignmentTask task = config.alignmentTask();
   EXPECT_EQ(&task.sequences, &config.sequences);
   EXPECT_EQ(&task.aligners, &config.aligners);

@@ -53,7 +53,8 @@ class SettingsDumps : public ::testing::Test {
 };
 
 TEST_F(SettingsDumps, SettingsDumpShowsEverySection) {
-  const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
+  const PelorineInitializer configuration(input, output, alignment, false, GapPenalties{-200, -20, -150, -10, 0, 0},
+                                          375, 0.05);
   EXPECT_EQ(dumpSettings(configuration),
             "\n"
             "\n\t\tSEQUENCES\n\t\t=========\n\n"
@@ -78,7 +79,8 @@ TEST_F(SettingsDumps, SettingsDumpShowsEverySection) {
 }
 
 TEST_F(SettingsDumps, WithoutSequencesOnlyTheCaptionRemains) {
-  PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
+  PelorineInitializer configuration(input, output, alignment, false, GapPenalties{-200, -20, -150, -10, 0, 0}, 375,
+                                    0.05);
   configuration.sequences.clear();
   configuration.aligners.clear();
   EXPECT_EQ(dumpSequenceSection(configuration), "\n\t\tSEQUENCES\n\t\t=========\n\n");
@@ -88,7 +90,8 @@ TEST_F(SettingsDumps, WithoutSequencesOnlyTheCaptionRemains) {
 }
 
 TEST_F(SettingsDumps, MatrixBlockPadsEveryItemToEight) {
-  const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
+  const PelorineInitializer configuration(input, output, alignment, false, GapPenalties{-200, -20, -150, -10, 0, 0},
+                                          375, 0.05);
   EXPECT_EQ(dumpMatrix(configuration, configuration.scoring.motifMatrix()), kDefaultMatrixBlock);
   EXPECT_EQ(dumpParameterSection(configuration), kDefaultParameterSection);
   // An empty row keeps its line end but shows no letter.
@@ -99,7 +102,8 @@ TEST_F(SettingsDumps, MatrixBlockPadsEveryItemToEight) {
 }
 
 TEST_F(SettingsDumps, MatrixLargerThanTheAlphabetIsARangeError) {
-  const PelorineInitializer configuration(input, output, alignment, false, -200, -20, -150, -10, 375, 0.05);
+  const PelorineInitializer configuration(input, output, alignment, false, GapPenalties{-200, -20, -150, -10, 0, 0},
+                                          375, 0.05);
   const WeightMatrix six(6, std::vector<double>(6, 0.0));
   EXPECT_THROW(dumpMatrix(configuration, six), std::out_of_range);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.hpp"
+#include "core/RunContext.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {

@@ -3,7 +3,7 @@
 // another thread.
 #pragma once
 
-#include <streambuf>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,13 @@ struct RunContext {
   // The estimation mode runs on the same files several times; the starting
   // alignment's mismatch with the sequences is said once.
   bool mismatchWarned = false;
-  // Where the alignment goes for "-" while the rest of standard output is sent to
-  // standard error; null: standard output as it stands.
-  std::streambuf* alignmentOutput = nullptr;
+  // How a run saves its alignment text under the output name: true when saved,
+  // else the reason is out on standard error. The program gives its file saving;
+  // a library call keeps the text and gives none.
+  std::function<bool(const std::string& outputFile, const std::string& text)> saveText;
+  // Whether the output is written into as a stream (saved once, at the end);
+  // none: it is not.
+  std::function<bool(const std::string& outputFile)> outputIsStream;
   // A verbose run's lines may be copied while they go to standard output (to be
   // replayed for a run that is not needed); the copy redirects the process's
   // standard output, which a library call leaves alone.

@@ -1,4 +1,4 @@
-#include "app/OptionChecks.hpp"
+#include "core/OptionChecks.hpp"
 
 #include <algorithm>
 #include <cmath>

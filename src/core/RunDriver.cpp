@@ -1,19 +1,12 @@
-#include "app/RunDriver.hpp"
-
-#include <sys/stat.h>
+#include "core/RunDriver.hpp"
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "align/driver/AlignmentDriver.hpp"
 #include "polish/Polish.hpp"
-#include "app/OutputFile.hpp"
 #include "profile/InitialProfile.hpp"
 #include "profile/Profile.hpp"
 #include "sequence/AlignmentWriter.hpp"
@@ -26,33 +19,6 @@
 
 namespace pelorine {
 namespace {
-
-bool writeStandardOutput(const std::string& text, std::streambuf* alignmentOutput, std::string& reason) {
-  std::streambuf* out = alignmentOutput != nullptr ? alignmentOutput : std::cout.rdbuf();
-  std::cout.flush();
-  std::cerr.flush();
-  errno = 0;
-  const auto size = static_cast<std::streamsize>(text.size());
-  const bool written = out->sputn(text.data(), size) == size;
-  if (out->pubsync() == 0 && written) return true;
-  reason = errno != 0 ? std::strerror(errno) : "the write failed";
-  return false;
-}
-
-// Saves the text, or says on standard error why it could not, and gives false.
-bool saveText(const std::string& outputFile, const std::string& text, const RunContext& context) {
-  if (outputFile == kStandardOutputName) {
-    std::string reason;
-    if (writeStandardOutput(text, context.alignmentOutput, reason)) return true;
-    std::cerr << "Error: cannot write standard output: " << reason << "\n" << std::flush;
-    return false;
-  }
-  const WriteOutcome outcome = writeFileAtomically(outputFile, namesGzipFile(outputFile) ? gzipCompressed(text) : text);
-  if (outcome) return true;
-  std::cout.flush();
-  std::cerr << writeFailureMessage(outputFile, outcome) << std::flush;
-  return false;
-}
 
 // T and U are one base to the run, so a starting alignment in the other one holds
 // the same sequences.
@@ -115,8 +81,8 @@ void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration, Ru
   const std::string mismatch = firstMismatch(alignment, configuration.sequences);
   if (mismatch.empty()) return;
   context.mismatchWarned = true;
-  warn("Warning: the starting alignment " + configuration.startingAlignmentFile + " does not match the sequences file " +
-       configuration.inputFile + ": " + mismatch + ".\n");
+  warn("Warning: the starting alignment " + configuration.startingAlignmentFile +
+       " does not match the sequences file " + configuration.inputFile + ": " + mismatch + ".\n");
 }
 
 // While it lives, whatever goes to standard output is also appended to the string
@@ -155,51 +121,15 @@ class StandardOutputCopy : public std::streambuf {
 
 void writeExecutionTime(std::clock_t startReading, std::clock_t endReading) {
   const double elapsed = static_cast<double>(endReading - startReading) / CLOCKS_PER_SEC;
-  std::cout << "\n\t\tExecution Time: " << elapsed << " seconds." << "\n\n";
+  std::cout << "\n\t\tExecution Time: " << elapsed << " seconds."
+            << "\n\n";
 }
 
 }  // namespace
 
 void saveAlignment(const std::string& outputFile, const std::string& text, const RunContext& context) {
   // The message is out already.
-  if (!saveText(outputFile, text, context)) throw FatalError("", Stream::Err);
-}
-
-void refuseUnwritableOutput(const std::string& outputFile) {
-  if (outputFile == kStandardOutputName) return;
-  const WriteOutcome outcome = checkOutputWritable(outputFile);
-  if (!outcome) throw FatalError(writeFailureMessage(outputFile, outcome), Stream::Err);
-}
-
-bool outputIsStream(const std::string& outputFile) {
-  if (outputFile == kStandardOutputName) return true;
-  struct stat file {};
-  if (::stat(outputFile.c_str(), &file) != 0) return false;
-  return !S_ISREG(file.st_mode) || standardStreamOf(file) >= 0;
-}
-
-bool outputOverwritesInput(const std::string& inputFile, const std::string& outputFile) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  // A terminal or a pipe named as both is read once and written as a stream,
-  // which destroys nothing; a missing output is no file yet, and "-" as the
-  // input is standard input, whatever file of that name there may be.
-  if (outputFile == kStandardOutputName || inputFile == kStandardInputName || !fs::is_regular_file(inputFile, error)) {
-    return false;
-  }
-  return fs::equivalent(inputFile, outputFile, error) && !error;
-}
-
-AlignmentOnStandardOutput::AlignmentOnStandardOutput(bool active) {
-  if (!active) return;
-  std::cout.flush();
-  saved_ = std::cout.rdbuf(std::cerr.rdbuf());
-}
-
-AlignmentOnStandardOutput::~AlignmentOnStandardOutput() {
-  if (saved_ == nullptr) return;
-  std::cout.flush();
-  std::cout.rdbuf(saved_);
+  if (!context.saveText(outputFile, text)) throw FatalError("", Stream::Err);
 }
 
 void restoreResidueLetters(std::vector<FSequence>& sequences) {
@@ -253,7 +183,9 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   const std::clock_t startReading = std::clock();
   StandardOutputCopy copy(transcript != nullptr ? &transcript->beforeTime : nullptr);
   const bool verbose = configuration.verbose;
-  if (verbose) std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------" << "\n\n";
+  if (verbose)
+    std::cout << "\n\t\t    Pelorine Started.\n\t\t    --------------------"
+              << "\n\n";
   // After the banner: this is where a starting alignment that cannot be opened is
   // reported, and the comparison reads that file first.
   warnIfStartingAlignmentDiffers(configuration, context);
@@ -261,7 +193,8 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   Profile mainProfile;
   buildInitialProfile(mainProfile, configuration.startingAlignmentFile, configuration.alphabet);
   if (verbose) {
-    std::cout << "\r" << "  1. -> Estimating Initial Profile (Align. File)   - Completed: 100% " << std::flush;
+    std::cout << "\r"
+              << "  1. -> Estimating Initial Profile (Align. File)   - Completed: 100% " << std::flush;
   }
 
   int stepNumber = 1;
@@ -286,7 +219,7 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   if (keptText != nullptr) {
     *keptText = std::move(text);
   } else {
-    saved = saveText(configuration.outputFile, text, context);
+    saved = context.saveText(configuration.outputFile, text);
   }
 
   const std::clock_t endReading = std::clock();

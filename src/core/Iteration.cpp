@@ -1,17 +1,17 @@
-#include "app/Iteration.hpp"
+#include "core/Iteration.hpp"
 
 #include <omp.h>
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
-#include <iostream>
 
 #include "align/fast/WorkerTeam.hpp"
-#include "app/RunDriver.hpp"
 #include "config/IdentityCounts.hpp"
 #include "config/PelorineInitializer.hpp"
+#include "core/RunDriver.hpp"
 #include "sequence/AlignmentWriter.hpp"
 #include "sequence/FastaReader.hpp"
 #include "sequence/InputText.hpp"
@@ -30,7 +30,8 @@ bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>
 
 bool RunInputs::take(const std::string& inputFile, const std::string& startingAlignmentFile) {
   sequencesText = sharedInputText(inputFile, InputText::Content::Fasta);
-  alignmentText = sequencesText != nullptr ? sharedInputText(startingAlignmentFile, InputText::Content::Fasta) : nullptr;
+  alignmentText =
+      sequencesText != nullptr ? sharedInputText(startingAlignmentFile, InputText::Content::Fasta) : nullptr;
   taken = sequencesText != nullptr && alignmentText != nullptr;
   return taken;
 }
@@ -60,7 +61,7 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
 
   // A stream written after every run would hold every run's records one after the
   // other; it gets the last result once, after the loop.
-  const bool saveAtEnd = save && outputIsStream(outputFile);
+  const bool saveAtEnd = save && context.outputIsStream && context.outputIsStream(outputFile);
   std::string lastText;
   // A run depends on nothing but the bytes of the two files it reads. When the
   // second run would read what the first read (the output is not the starting

@@ -1,0 +1,48 @@
+#include "core/Refinement.hpp"
+
+#include "config/PelorineInitializer.hpp"
+#include "core/Iteration.hpp"
+#include "core/RunDriver.hpp"
+
+namespace pelorine {
+
+RunMode chooseRunMode(const RefineSettings& settings) {
+  if (settings.parameterFiles) return RunMode::ParametersFile;
+  if (settings.explicitValues) return RunMode::Explicit;
+  return RunMode::Estimation;
+}
+
+std::unique_ptr<PelorineInitializer> buildConfiguration(const RefineSettings& settings) {
+  switch (chooseRunMode(settings)) {
+    case RunMode::ParametersFile: {
+      ParameterFiles files = *settings.parameterFiles;
+      if (files.aligningMatrixFile.empty()) files.aligningMatrixFile = files.motifMatrixFile;
+      if (files.motifMatrixFile.empty()) files.motifMatrixFile = files.aligningMatrixFile;
+      return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, files.parametersFile,
+                                                   files.motifMatrixFile, files.aligningMatrixFile,
+                                                   settings.startingAlignmentFile, settings.verbose);
+    }
+    case RunMode::Explicit: {
+      const ExplicitValues& values = *settings.explicitValues;
+      return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile,
+                                                   settings.startingAlignmentFile, settings.verbose, values.penalties,
+                                                   values.bonusFactor, values.coefficient);
+    }
+    case RunMode::Estimation: break;
+  }
+  return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, settings.startingAlignmentFile,
+                                               settings.verbose);
+}
+
+std::vector<FSequence> refine(const RefineSettings& settings, RunContext& context) {
+  if (chooseRunMode(settings) == RunMode::Estimation) {
+    return iterateRefinement(settings.inputFile, settings.outputFile, settings.startingAlignmentFile,
+                             settings.iterationLimit, settings.verbose, context, settings.save, settings.polish);
+  }
+  std::string unsaved;
+  const std::unique_ptr<PelorineInitializer> configuration = buildConfiguration(settings);
+  run(*configuration, context, settings.save ? nullptr : &unsaved, nullptr, settings.polish);
+  return std::move(configuration->sequences);
+}
+
+}  // namespace pelorine
