@@ -34,7 +34,7 @@ Inputs makeInputs(int length) {
   Inputs in;
   in.S = WeightMatrix(5, std::vector<double>(5, -4.0));
   for (int c = 0; c < 5; ++c) in.S[c][c] = 9.0;
-  in.aligner = FNW(-20, -2, -20, -2, -15, -1, in.S, in.S);
+  in.aligner = FNW(GapPenalties{-20, -2, -20, -2, -15, -1}, in.S, in.S);
   for (int p = 0; p < length; ++p) {
     Column column;
     const int consensus = static_cast<int>(random() % 4);
@@ -260,7 +260,7 @@ void AlignmentPass(benchmark::State& state) {
   }
   WeightMatrix S(5, std::vector<double>(5, -4.0));
   for (int c = 0; c < 5; ++c) S[c][c] = 9.0;
-  const std::vector<FNW> aligners(kSequences, FNW(-200, -20, -150, -10, -200, -20, S, S));
+  const std::vector<FNW> aligners(kSequences, FNW(GapPenalties{-200, -20, -150, -10, -200, -20}, S, S));
   omp_set_num_threads(threads);
   for (auto _ : state) {
     int stepNumber = 1;

@@ -12,10 +12,10 @@ namespace pelorine {
 FNW::FNW(const GapPenalties& penalties_, std::shared_ptr<const ResidueMatrices> matrices)
     : penalties(penalties_), matrices_(std::move(matrices)) {}
 
-FNW::FNW(double HGOP, double HGEP, double VGOP, double VGEP, double TGOP, double TGEP, WeightMatrix motifMatrix,
-         WeightMatrix aligningMatrix)
-    : FNW(GapPenalties{HGOP, HGEP, VGOP, VGEP, TGOP, TGEP},
-          std::make_shared<const ResidueMatrices>(ResidueMatrices{std::move(motifMatrix), std::move(aligningMatrix)})) {}
+FNW::FNW(const GapPenalties& penalties_, WeightMatrix motifMatrix, WeightMatrix aligningMatrix)
+    : FNW(penalties_,
+          std::make_shared<const ResidueMatrices>(ResidueMatrices{std::move(motifMatrix), std::move(aligningMatrix)})) {
+}
 
 namespace {
 

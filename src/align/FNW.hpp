@@ -50,8 +50,7 @@ class FNW {
   // An aligner of the run: its penalties and the run's matrices.
   FNW(const GapPenalties& penalties, std::shared_ptr<const ResidueMatrices> matrices);
   // An aligner with matrices of its own.
-  FNW(double HGOP, double HGEP, double VGOP, double VGEP, double TGOP, double TGEP,
-      WeightMatrix motifMatrix, WeightMatrix aligningMatrix);
+  FNW(const GapPenalties& penalties, WeightMatrix motifMatrix, WeightMatrix aligningMatrix);
   FNW(const FNW&) = default;
   FNW(FNW&&) = default;
   FNW& operator=(const FNW&) = default;

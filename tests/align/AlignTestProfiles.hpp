@@ -45,7 +45,9 @@ inline std::shared_ptr<const ResidueMatrices> runMatrices(const WeightMatrix& S)
 }
 
 // Terminal -5/-1, gaps -3/-1, match 10, mismatch -5: small numbers a person can follow.
-inline FNW simpleAligner() { return FNW(-3, -1, -3, -1, -5, -1, simpleMatrix(10, -5), simpleMatrix(10, -5)); }
+inline FNW simpleAligner() {
+  return FNW(GapPenalties{-3, -1, -3, -1, -5, -1}, simpleMatrix(10, -5), simpleMatrix(10, -5));
+}
 
 // Everything written to std::cout while it lives.
 class CoutCapture {

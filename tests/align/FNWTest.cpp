@@ -62,7 +62,7 @@ TEST(FNWFill, SmallGridMatchesHandComputation) {
 }
 
 TEST(FNWFill, WorkedCell) {
-  const FNW aligner(-3, -1, -3, -1, -5, -1, simpleMatrix(10, 0), simpleMatrix(10, 0));
+  const FNW aligner(GapPenalties{-3, -1, -3, -1, -5, -1}, simpleMatrix(10, 0), simpleMatrix(10, 0));
   const Fill fill(aligner, profileFromRows({"A"}), sequenceProfile("A", 0));
   EXPECT_EQ(fill.tables.V[1][1], -6.0);
   EXPECT_EQ(fill.tables.DV[1][1], kVerticalGap);
@@ -84,7 +84,7 @@ class FNWBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(FNWBoundary, TerminalGapsGrowFromTheCorner) {
   const BoundaryCase c = GetParam();
-  const FNW aligner(-3, -1, -3, -1, c.TGOP, c.TGEP, simpleMatrix(10, -5), simpleMatrix(10, -5));
+  const FNW aligner(GapPenalties{-3, -1, -3, -1, c.TGOP, c.TGEP}, simpleMatrix(10, -5), simpleMatrix(10, -5));
   const Fill fill(aligner, profileFromRows({"ACGT"}), sequenceProfile("GATTC", 0));
   const FillTables& t = fill.tables;
   for (const ScoreTable* table : {&t.M, &t.V, &t.H}) {
@@ -149,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         TieCase{"AllPredecessorsEqual", simpleAligner(), 1, 1, kMatch, kVerticalGap, kHorizontalGap},
         // At [1][1] V = H = 97 and M = -100, so [2][2] ties vertical with horizontal.
         TieCase{"VerticalEqualsHorizontalAboveMatch",
-                FNW(-3, -1, -3, -1, 0, 0, simpleMatrix(-100, 0), simpleMatrix(-100, 0)), 2, 2, kVerticalGap,
-                kVerticalGap, kHorizontalGap},
+                FNW(GapPenalties{-3, -1, -3, -1, 0, 0}, simpleMatrix(-100, 0), simpleMatrix(-100, 0)), 2, 2,
+                kVerticalGap, kVerticalGap, kHorizontalGap},
         // s = 0 and opening equals extending at [1][1].
-        TieCase{"OpenEqualsExtend", FNW(-2, -2, -2, -2, -5, -1, simpleMatrix(0, 0), simpleMatrix(0, 0)), 1, 1,
-                kMatch, kMatch, kMatch}),
+        TieCase{"OpenEqualsExtend", FNW(GapPenalties{-2, -2, -2, -2, -5, -1}, simpleMatrix(0, 0), simpleMatrix(0, 0)),
+                1, 1, kMatch, kMatch, kMatch}),
     [](const ::testing::TestParamInfo<TieCase>& tieCase) { return std::string(tieCase.param.name); });
 
 // Weights multiply as integers before the matrix entry: 3 x 1 x 2.5 + 1 x 1 x 1,
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FNWFill, PairScoreSumsWeightProducts) {
   WeightMatrix S = simpleMatrix(2.5, 0);
   S[0][1] = 1.0;  // an A of the second profile against a C of the main one
-  const FNW aligner(-3, -100, -3, -100, 0, 0, S, S);
+  const FNW aligner(GapPenalties{-3, -100, -3, -100, 0, 0}, S, S);
   const Fill fill(aligner, profileFromRows({"A", "A", "A", "C"}), sequenceProfile("A", 0));
   EXPECT_EQ(fill.tables.M[1][1], 8.5);
   EXPECT_EQ(fill.tables.V[1][1], -3 - 0.75 * 8.5);
@@ -170,7 +170,7 @@ TEST(FNWFill, PairScoreSumsWeightProducts) {
 
 TEST(FNWFill, NaNScoresEndInTheHorizontalState) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const FNW aligner(-3, -1, -3, -1, -5, -1, simpleMatrix(nan, nan), simpleMatrix(nan, nan));
+  const FNW aligner(GapPenalties{-3, -1, -3, -1, -5, -1}, simpleMatrix(nan, nan), simpleMatrix(nan, nan));
   const Fill fill(aligner, profileFromRows({"AC"}), sequenceProfile("AC", 0));
   EXPECT_EQ(fill.end, 3.0);
   EXPECT_EQ(fill.tables.DM[2][2], kHorizontalGap);

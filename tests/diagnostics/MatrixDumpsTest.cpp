@@ -50,7 +50,7 @@ TEST(MatrixDumps, InterleavedCellsShowThirdAndFirstOverSecond) {
 }
 
 TEST(MatrixDumps, ParametersShowBothMatricesAndTheSixPenalties) {
-  const FNW aligner(-200, -20, -150, -10, 0, -0.5, {{1, 2.5}, {-3, 0}}, {{10, 20}, {30, 40}});
+  const FNW aligner(GapPenalties{-200, -20, -150, -10, 0, -0.5}, {{1, 2.5}, {-3, 0}}, {{10, 20}, {30, 40}});
   EXPECT_EQ(dumpParameters(aligner, "ACGT*"),
             "\n\t\tPARAMETERS\n\t\t==========\n\n"
             "Residue Weight Matrix (Motifs):\n"
@@ -72,7 +72,7 @@ TEST(MatrixDumps, ParametersShowBothMatricesAndTheSixPenalties) {
 
 TEST(MatrixDumps, ParametersOfTheBuiltInMatrixHaveOneLetterPerRow) {
   const WeightMatrix matrix = builtInMatrix(375, 0.05);
-  const FNW aligner(-200, -20, -150, -10, 0, 0, matrix, matrix);
+  const FNW aligner(GapPenalties{-200, -20, -150, -10, 0, 0}, matrix, matrix);
   const std::string text = dumpParameters(aligner, "ACGT*");
   const std::string block = "Residue Weight Matrix (Motifs):\n"
                             "       A   C   G   T   *\n"
@@ -82,7 +82,7 @@ TEST(MatrixDumps, ParametersOfTheBuiltInMatrixHaveOneLetterPerRow) {
 
 TEST(MatrixDumps, ParametersRefuseAnAlphabetShorterThanTheMatrix) {
   const WeightMatrix matrix(3, std::vector<double>(3, 0.0));
-  const FNW aligner(0, 0, 0, 0, 0, 0, matrix, matrix);
+  const FNW aligner(GapPenalties{0, 0, 0, 0, 0, 0}, matrix, matrix);
   EXPECT_THROW(dumpParameters(aligner, "AC"), std::out_of_range);
 }
 

@@ -185,7 +185,7 @@ TEST(AlignmentDriver, WorkerFailureLeavesTheParallelPass) {
   DefaultThreads four(4);
   // Code 5 has a matrix row but no letter in "ACGT*": the traceback of sequence 6
   // fails inside a worker.
-  const FNW aligner(-3, -1, -3, -1, -5, -1, simpleMatrix(10, -5, 6), simpleMatrix(10, -5, 6));
+  const FNW aligner(GapPenalties{-3, -1, -3, -1, -5, -1}, simpleMatrix(10, -5, 6), simpleMatrix(10, -5, 6));
   Profile P = profileFromRows({"ACGT"});
   P.columns[1].siteFor(5).weight = 1;
   DriverRun run({"ACGT", "ACGT", "ACGT", "ACGT", "ACGT", "ACGT", "ACGT", "ACGT"}, aligner);
@@ -309,7 +309,7 @@ TEST(AlignmentDriver, RefinementGrowingBeyondItsResiduesStillConverges) {
 
 TEST(AlignmentDriver, NaNScoresStopInsteadOfLoopingForever) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const FNW aligner(-3, -1, -3, -1, -5, -1, simpleMatrix(nan, nan), simpleMatrix(nan, nan));
+  const FNW aligner(GapPenalties{-3, -1, -3, -1, -5, -1}, simpleMatrix(nan, nan), simpleMatrix(nan, nan));
   Profile P = profileFromRows({"ACGT", "ACGT"});
   DriverRun run({"ACGT", "ACGT"}, aligner);
   EXPECT_THROW(run.align(P), FatalError);

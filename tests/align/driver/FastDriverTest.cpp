@@ -183,7 +183,7 @@ TEST(FastDriverMemory, LoneSweepIsCountedAsItIsShared) {
     const std::string residues = test::SequenceFamily(31).ancestor(c.length);
     std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
     const WeightMatrix S = test::simpleMatrix(4, -2);
-    const std::vector<FNW> aligners{FNW(-10, -2, -10, -2, -3, -1, S, S)};
+    const std::vector<FNW> aligners{FNW(GapPenalties{-10, -2, -10, -2, -3, -1}, S, S)};
     const std::vector<Profile> sequenceProfiles{test::sequenceProfile(residues, 0)};
     Profile mainProfile = test::profileFromRows({residues});
     const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, 4};

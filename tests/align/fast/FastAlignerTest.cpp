@@ -115,7 +115,7 @@ class RandomCases {
                                         -1e299};
       values[below(6)] = kSpecial[below(8)];
     }
-    return FNW(values[0], values[1], values[2], values[3], values[4], values[5], S, S);
+    return FNW(GapPenalties{values[0], values[1], values[2], values[3], values[4], values[5]}, S, S);
   }
 
  private:
@@ -527,7 +527,7 @@ TEST(FastFill, SweepHoldsWhatItsPlanSays) {
   std::vector<std::vector<std::int32_t>> codes;
   std::vector<LaneInput> lanes;
   for (int k = 0; k < kLanes; ++k) {
-    aligners.emplace_back(-10, -2, -10, -2, -3, -1, S, S);
+    aligners.emplace_back(GapPenalties{-10, -2, -10, -2, -3, -1}, S, S);
     codes.push_back(random.codes(length));
   }
   for (int k = 0; k < kLanes; ++k) lanes.push_back({&aligners[k], codes[k].data(), length});
@@ -569,7 +569,7 @@ TEST(FastFill, SweepHoldsWhatItsLayoutCounts) {
   const WeightMatrix S = test::simpleMatrix(4, -2);
   PairScoreTable table;
   table.build(P, S);
-  const FNW aligner(-10, -2, -10, -2, -3, -1, S, S);
+  const FNW aligner(GapPenalties{-10, -2, -10, -2, -3, -1}, S, S);
   std::vector<std::vector<std::int32_t>> codes;
   std::vector<LaneInput> lanes;
   for (int k = 0; k < kLanes; ++k) codes.push_back(random.codes(length));

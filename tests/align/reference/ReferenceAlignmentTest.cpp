@@ -74,7 +74,7 @@ TEST(ProfileAlignmentText, SameInputsGiveTheSameText) {
 
 TEST(ProfileAlignmentText, CodeWithoutLetterIsAnError) {
   // A 6 x 6 matrix scores code 5, but "ACGT*" has no letter for it.
-  const FNW aligner(-3, -1, -3, -1, -5, -1, test::simpleMatrix(10, -5, 6), test::simpleMatrix(10, -5, 6));
+  const FNW aligner(GapPenalties{-3, -1, -3, -1, -5, -1}, test::simpleMatrix(10, -5, 6), test::simpleMatrix(10, -5, 6));
   Profile Q = sequenceProfile("A", 0);
   Q.columns[0].sites.clear();
   Q.columns[0].siteFor(5).weight = 1;
