@@ -15,6 +15,7 @@
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
+#include "sequence/StartingAlignment.hpp"
 
 namespace pelorine {
 namespace {
@@ -114,36 +115,34 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile)
 
 AlignmentMetrics::~AlignmentMetrics() = default;
 
-AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile, Counting) {
-  input_ = std::make_unique<InputText>(alignmentFile, "starting alignment file", InputText::Layout::Lines,
-                                       InputText::Content::Fasta);
-  InputText& input = *input_;
-  if (!input.opened()) {
+AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile, Counting)
+    : AlignmentMetrics(*readStartingAlignment(alignmentFile, "starting alignment file"), Counting::Later) {}
+
+AlignmentMetrics::AlignmentMetrics(const StartingAlignment& alignment, Counting) {
+  const std::string& alignmentFile = alignment.file;
+  if (!alignment.opened()) {
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
     throw FileNotOpened(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
   }
-  if (const Measure* known = measureOf(input.text())) {
+  if (const Measure* known = measureOf(*alignment.text)) {
     meanIdentity = known->meanIdentity;
     unmeasurableBecause = known->unmeasurableBecause;
-    input_.reset();
     return;
   }
-  FastaRecordScanner scanner(input.stream(), Trim::NamesAndTexts, Gaps::DotsAsDashes);
-
+  // Without a header line the text has no record name to go with it.
+  if (!alignment.hasHeader) {
+    throw FatalError(
+        "Error: starting alignment file " + alignmentFile + " holds no FASTA record: no line starts with '>' or ';'.\n",
+        Stream::Err);
+  }
   std::vector<std::string> names;
   std::vector<std::string> rows;
-  FastaRecord record;
-  while (scanner.next(record)) {
-    // Without a header line the text has no record name to go with it.
-    if (!scanner.sawHeader()) {
-      throw FatalError("Error: starting alignment file " + alignmentFile +
-                           " holds no FASTA record: no line starts with '>' or ';'.\n",
-                       Stream::Err);
-    }
-    names.push_back(std::move(record.name));
-    rows.push_back(sameBaseForTAndU(std::move(record.text)));
+  names.reserve(alignment.records.size());
+  rows.reserve(alignment.records.size());
+  for (const FastaRecord& record : alignment.records) {
+    names.push_back(trimmedEnds(record.name));
+    rows.push_back(sameBaseForTAndU(trimmedEnds(record.text)));
   }
-
   // A row shorter than the first is refused as the initial profile refuses it, with
   // the same message. The lengths are those of the trimmed rows, the ones measured:
   // white space at the ends of a row does not count here.
@@ -159,20 +158,20 @@ AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile, Counting) {
   if (!unmeasurableBecause.empty()) {
     meanIdentity = std::numeric_limits<double>::quiet_NaN();
     ++AlignmentMeasuresAccess::current().textsCounted;
-    keepMeasure(input.text(), meanIdentity, unmeasurableBecause);
-    input_.reset();
+    keepMeasure(*alignment.text, meanIdentity, unmeasurableBecause);
     return;
   }
   rows_ = std::move(rows);
+  text_ = alignment.text;
 }
 
 void AlignmentMetrics::count() {
-  if (input_ == nullptr) return;
+  if (text_ == nullptr) return;
   meanIdentity = fastMeanPairwiseIdentity(rows_, threadTeam());
   ++AlignmentMeasuresAccess::current().textsCounted;
-  keepMeasure(input_->text(), meanIdentity, unmeasurableBecause);
+  keepMeasure(*text_, meanIdentity, unmeasurableBecause);
   rows_ = {};
-  input_.reset();
+  text_.reset();
 }
 
 std::size_t alignmentTextsCounted() { return AlignmentMeasuresAccess::current().textsCounted; }

@@ -11,7 +11,7 @@
 
 namespace pelorine {
 
-class InputText;
+struct StartingAlignment;
 
 class AlignmentMetrics {
  public:
@@ -23,6 +23,8 @@ class AlignmentMetrics {
   // checks of the input may refuse it first.
   enum class Counting { Later };
   AlignmentMetrics(const std::string& alignmentFile, Counting);
+  // The same, on the starting alignment as the run read it.
+  AlignmentMetrics(const StartingAlignment& alignment, Counting);
   AlignmentMetrics(const AlignmentMetrics&) = delete;
   AlignmentMetrics& operator=(const AlignmentMetrics&) = delete;
   virtual ~AlignmentMetrics();
@@ -37,8 +39,8 @@ class AlignmentMetrics {
   std::string unmeasurableBecause;
 
  private:
-  // The file and its rows while the pairs are still to be counted.
-  std::unique_ptr<InputText> input_;
+  // The text measured and its rows while the pairs are still to be counted.
+  std::shared_ptr<const std::string> text_;
   std::vector<std::string> rows_;
 };
 

@@ -9,6 +9,7 @@
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
+#include "sequence/StartingAlignment.hpp"
 
 namespace pelorine {
 namespace {
@@ -85,21 +86,20 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
 
 void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
                                   std::size_t scorableCodes) {
-  // The rows as the alignment reader gives them, one at a time: the records of a
-  // large alignment need not all be held (with their codes) to be checked.
-  InputText input(file, "alignment file", InputText::Layout::Lines, InputText::Content::Fasta);
-  if (!input.opened()) throw FileNotOpened(alignmentOpenFailureMessage(file), Stream::Err);
-  FastaRecordScanner scanner(input.stream(), Trim::Nothing, Gaps::DotsAsDashes);
-  FastaRecord record;
+  checkStartingAlignmentUsable(*readStartingAlignment(file, "alignment file"), alphabet, scorableCodes);
+}
+
+void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std::string& alphabet,
+                                  std::size_t scorableCodes) {
+  const std::string& file = alignment.file;
+  if (!alignment.opened()) throw FileNotOpened(alignmentOpenFailureMessage(file), Stream::Err);
+  if (!alignment.hasHeader) throw FatalError(alignmentNoRecordMessage(file), Stream::Err);
   // The profile takes one column per character of the first row.
-  std::size_t columns = 0;
-  for (std::size_t k = 0; scanner.next(record); ++k) {
-    if (!scanner.sawHeader()) throw FatalError(alignmentNoRecordMessage(file), Stream::Err);
+  const std::size_t columns = alignment.records.front().text.size();
+  if (columns == 0) throw FatalError(noColumnsMessage(file, alignment.records.front().name), Stream::Err);
+  for (std::size_t k = 0; k < alignment.records.size(); ++k) {
+    const FastaRecord& record = alignment.records[k];
     const std::string& row = record.text;
-    if (k == 0) {
-      columns = row.size();
-      if (columns == 0) throw FatalError(noColumnsMessage(file, record.name), Stream::Err);
-    }
     // Only the positions the profile looks at: those of the first row.
     for (std::size_t p = 0; p < row.size() && p < columns; ++p) {
       if (row[p] == kGap) continue;

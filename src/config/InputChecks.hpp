@@ -10,6 +10,8 @@
 
 namespace pelorine {
 
+struct StartingAlignment;
+
 // The run's alphabet is a nucleotide one; a first record holding a letter only
 // proteins have is refused, naming that letter. Called before checkSequencesUsable,
 // whose messages assume a nucleotide alphabet.
@@ -25,6 +27,9 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
 // The starting alignment gives at least one column, and every residue it shows is
 // one the matrix scores.
 void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
+                                  std::size_t scorableCodes);
+// The same, on the alignment as the run read it.
+void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std::string& alphabet,
                                   std::size_t scorableCodes);
 
 }  // namespace pelorine

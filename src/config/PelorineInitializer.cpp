@@ -22,11 +22,12 @@ void readUsableSequences(PelorineInitializer& configuration, std::size_t scorabl
   readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
   checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable);
-  try {
-    checkStartingAlignmentUsable(configuration.startingAlignmentFile, configuration.alphabet, scorable);
-  } catch (const FileNotOpened&) {
-    // An alignment that cannot be opened is the run's to report, after its banner:
-    // it reads the file again and refuses it with this same line.
+  if (configuration.startingAlignment == nullptr) {
+    configuration.startingAlignment = readStartingAlignment(configuration.startingAlignmentFile, "alignment file");
+  }
+  // An alignment that cannot be opened is the run's to report, after its banner.
+  if (configuration.startingAlignment->opened()) {
+    checkStartingAlignmentUsable(*configuration.startingAlignment, configuration.alphabet, scorable);
   }
 }
 
@@ -45,6 +46,48 @@ void startWith(PelorineInitializer& configuration, const std::string& inputFile,
 // depend on the alphabet.
 Scoring builtInScoring(const GapPenalties& penalties, double bonusFactor, double coefficient) {
   return Scoring(penalties, builtInMatrix(bonusFactor, coefficient), builtInMatrix(bonusFactor, coefficient));
+}
+
+// "None" is how a caller says that there is no starting alignment.
+void refuseMissingStartingAlignment(const std::string& startingAlignmentFile) {
+  if (startingAlignmentFile.empty() || startingAlignmentFile == "None") {
+    throw FatalError("No starting alignment is defined and thus Pelorine will now terminate!\n", Stream::Out);
+  }
+}
+
+// The estimating constructors' work once the starting alignment is in hand.
+void estimateFromStartingAlignment(PelorineInitializer& configuration) {
+  // Read before the sequences, so its failures are reported first; the pairs are
+  // counted after every check of the two files, which the other modes make before
+  // any work too.
+  double m = 0;
+  {
+    AlignmentMetrics metrics(*configuration.startingAlignment, AlignmentMetrics::Counting::Later);
+    if (std::isfinite(metrics.meanIdentity)) {
+      // The built-in matrix scores the same codes whatever its values.
+      readUsableSequences(configuration, scorableCodes(builtInMatrix(0, 0)));
+      metrics.count();
+    }
+    m = metrics.meanIdentity;
+    // NaN or infinite penalties would make every score NaN and the run would ask
+    // for insertions forever.
+    if (!std::isfinite(m)) {
+      const std::string why =
+          metrics.unmeasurableBecause.empty()
+              ? "its mean pairwise identity is not a number; estimation needs at least two aligned sequences, each "
+                "with residues"
+              : metrics.unmeasurableBecause;
+      throw FatalError("Error: the parameters cannot be estimated from starting alignment file " +
+                           configuration.startingAlignmentFile + ": " + why + ".\n",
+                       Stream::Err);
+    }
+  }
+
+  const EstimatedParameters estimate = estimateParameters(m);
+  configuration.coefficient = estimate.coefficient;
+  configuration.bonusFactor = estimate.bonusFactor;
+  configuration.scoring = builtInScoring(estimate.penalties, estimate.bonusFactor, estimate.coefficient);
+  configuration.createAligners();
 }
 
 }  // namespace
@@ -88,42 +131,17 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
                                          const std::string& startingAlignmentFile_, bool verbose_) {
   startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
+  refuseMissingStartingAlignment(startingAlignmentFile);
+  startingAlignment = readStartingAlignment(startingAlignmentFile, "starting alignment file");
+  estimateFromStartingAlignment(*this);
+}
 
-  if (startingAlignmentFile.empty() || startingAlignmentFile == "None") {
-    throw FatalError("No starting alignment is defined and thus Pelorine will now terminate!\n", Stream::Out);
-  }
-
-  // Read before the sequences, so its failures are reported first; the pairs are
-  // counted after every check of the two files, which the other modes make before
-  // any work too.
-  double m = 0;
-  {
-    AlignmentMetrics metrics(startingAlignmentFile, AlignmentMetrics::Counting::Later);
-    if (std::isfinite(metrics.meanIdentity)) {
-      // The built-in matrix scores the same codes whatever its values.
-      readUsableSequences(*this, scorableCodes(builtInMatrix(0, 0)));
-      metrics.count();
-    }
-    m = metrics.meanIdentity;
-    // NaN or infinite penalties would make every score NaN and the run would ask
-    // for insertions forever.
-    if (!std::isfinite(m)) {
-      const std::string why =
-          metrics.unmeasurableBecause.empty()
-              ? "its mean pairwise identity is not a number; estimation needs at least two aligned sequences, each "
-                "with residues"
-              : metrics.unmeasurableBecause;
-      throw FatalError("Error: the parameters cannot be estimated from starting alignment file " +
-                           startingAlignmentFile + ": " + why + ".\n",
-                       Stream::Err);
-    }
-  }
-
-  const EstimatedParameters estimate = estimateParameters(m);
-  coefficient = estimate.coefficient;
-  bonusFactor = estimate.bonusFactor;
-  scoring = builtInScoring(estimate.penalties, bonusFactor, coefficient);
-  createAligners();
+PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
+                                         std::shared_ptr<const StartingAlignment> startingAlignment_, bool verbose_) {
+  startWith(*this, inputFile_, outputFile_, startingAlignment_->file, verbose_);
+  refuseMissingStartingAlignment(startingAlignmentFile);
+  startingAlignment = std::move(startingAlignment_);
+  estimateFromStartingAlignment(*this);
 }
 
 void PelorineInitializer::createAligners() {

@@ -5,6 +5,7 @@
 // for the sequences' aligned texts, which the run writes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "align/FNW.hpp"
 #include "align/Scoring.hpp"
 #include "sequence/FSequence.hpp"
+#include "sequence/StartingAlignment.hpp"
 
 namespace pelorine {
 
@@ -30,6 +32,9 @@ class PelorineInitializer {
   // Estimated from the mean pairwise identity of the starting alignment.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
                       const std::string& startingAlignmentFile, bool verbose);
+  // The same, from the starting alignment as the caller has just read it.
+  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
+                      std::shared_ptr<const StartingAlignment> startingAlignment, bool verbose);
 
   PelorineInitializer(const PelorineInitializer&) = delete;
   PelorineInitializer& operator=(const PelorineInitializer&) = delete;
@@ -56,6 +61,9 @@ class PelorineInitializer {
   std::vector<FSequence> sequences;
   std::vector<FNW> aligners;
   bool verbose = false;
+  // The starting alignment as read once for the run, by the constructor or its
+  // caller: the checks, the mismatch warning and the initial profile all read it.
+  std::shared_ptr<const StartingAlignment> startingAlignment;
 };
 
 }  // namespace pelorine

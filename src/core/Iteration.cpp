@@ -28,10 +28,9 @@ bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>
   return true;
 }
 
-bool RunInputs::take(const std::string& inputFile, const std::string& startingAlignmentFile) {
+bool RunInputs::take(const std::string& inputFile, const StartingAlignment& startingAlignment) {
   sequencesText = sharedInputText(inputFile, InputText::Content::Fasta);
-  alignmentText =
-      sequencesText != nullptr ? sharedInputText(startingAlignmentFile, InputText::Content::Fasta) : nullptr;
+  alignmentText = sequencesText != nullptr ? startingAlignment.text : nullptr;
   taken = sequencesText != nullptr && alignmentText != nullptr;
   return taken;
 }
@@ -46,7 +45,11 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
-  readAlignmentFile(startingAlignmentFile, previousAlignment, startingAlphabet);
+  // Read once for the first run, which estimates from it, checks it and builds its
+  // profile from it; each later run reads the file again, which may be the output
+  // the run before it has just written.
+  std::shared_ptr<const StartingAlignment> start = readStartingAlignment(startingAlignmentFile, "alignment file");
+  alignmentSequences(*start, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return {};
   // Only the rows are compared: the residues and their codes, four bytes each, need
   // not be held through every run.
@@ -73,19 +76,20 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
   // The transcript is copied from standard output itself, which only the program
   // may redirect.
   if (iterationLimit >= 2 && (!verbose || context.mayCopyStandardOutput)) {
-    firstRunInputs.take(inputFile, startingAlignmentFile);
+    firstRunInputs.take(inputFile, *start);
   }
 
   for (int i = 1; i <= iterationLimit; ++i) {
     if (verbose) std::cout << "\n\t\t         ITERATION: " << i << "\n\t\t         ============" << std::endl;
+    if (i > 1) start = readStartingAlignment(startingAlignmentFile, "starting alignment file");
     if (i == 2) {
       RunInputs secondRunInputs;
-      if (secondRunInputs.take(inputFile, startingAlignmentFile) && secondRunInputs.sameAs(firstRunInputs)) {
+      if (secondRunInputs.take(inputFile, *start) && secondRunInputs.sameAs(firstRunInputs)) {
         if (verbose) replayRun(firstRunTranscript);
         break;
       }
     }
-    PelorineInitializer configuration(inputFile, outputFile, startingAlignmentFile, verbose);
+    PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose);
     const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
     run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
         keepTranscript ? &firstRunTranscript : nullptr);

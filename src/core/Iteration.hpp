@@ -8,6 +8,7 @@
 
 #include "core/RunContext.hpp"
 #include "sequence/FSequence.hpp"
+#include "sequence/StartingAlignment.hpp"
 
 namespace pelorine {
 
@@ -23,8 +24,9 @@ struct RunInputs {
   std::shared_ptr<const std::string> alignmentText;
   bool taken = false;
 
-  // False when either file cannot be read now; the run itself will say why.
-  bool take(const std::string& inputFile, const std::string& startingAlignmentFile);
+  // False when either file cannot be read now; the run itself will say why. The
+  // starting alignment's text is the one read for the run.
+  bool take(const std::string& inputFile, const StartingAlignment& startingAlignment);
   // Both taken and byte for byte the same.
   bool sameAs(const RunInputs& other) const;
 };

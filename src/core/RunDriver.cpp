@@ -15,6 +15,7 @@
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
+#include "sequence/StartingAlignment.hpp"
 #include "sequence/Warnings.hpp"
 
 namespace pelorine {
@@ -77,7 +78,7 @@ void warnIfStartingAlignmentDiffers(const PelorineInitializer& configuration, Ru
   if (context.mismatchWarned) return;
   std::vector<FSequence> alignment;
   std::string ignoredAlphabet;
-  readAlignmentFile(configuration.startingAlignmentFile, alignment, ignoredAlphabet);
+  alignmentSequences(*configuration.startingAlignment, alignment, ignoredAlphabet);
   const std::string mismatch = firstMismatch(alignment, configuration.sequences);
   if (mismatch.empty()) return;
   context.mismatchWarned = true;
@@ -191,7 +192,9 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   warnIfStartingAlignmentDiffers(configuration, context);
 
   Profile mainProfile;
-  buildInitialProfile(mainProfile, configuration.startingAlignmentFile, configuration.alphabet);
+  buildInitialProfile(mainProfile, *configuration.startingAlignment, configuration.alphabet);
+  // Its records are in the profile now, and need not be held through the passes.
+  configuration.startingAlignment.reset();
   if (verbose) {
     std::cout << "\r"
               << "  1. -> Estimating Initial Profile (Align. File)   - Completed: 100% " << std::flush;

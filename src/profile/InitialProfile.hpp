@@ -9,11 +9,15 @@
 
 namespace pelorine {
 
+struct StartingAlignment;
+
 // Reads the alignment file (its own line rules) and appends its columns to profile.
 // A row shorter than the first row is refused with a message naming the file and
 // record, and so is a first row without characters: a profile without columns
 // would be aligned against as if every residue were an insertion.
 void buildInitialProfile(Profile& profile, const std::string& alignmentFile, std::string alphabet);
+// The same, from the starting alignment as the run read it.
+void buildInitialProfile(Profile& profile, const StartingAlignment& alignment, std::string alphabet);
 
 // Appends one Column per position of rows[0]; '-' is skipped, other characters are
 // coded with alphabet (-1 when absent).

@@ -8,6 +8,7 @@
 #include "sequence/FatalError.hpp"
 #include "sequence/InputText.hpp"
 #include "sequence/MessageText.hpp"
+#include "sequence/StartingAlignment.hpp"
 
 namespace pelorine {
 namespace {
@@ -64,7 +65,17 @@ void readSequencesFile(const std::string& path, std::vector<FSequence>& sequence
 }
 
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {
-  readFastaFile(FileRole::Alignment, path, sequences, alphabet);
+  alignmentSequences(*readStartingAlignment(path, "alignment file"), sequences, alphabet);
+}
+
+void alignmentSequences(const StartingAlignment& alignment, std::vector<FSequence>& sequences, std::string& alphabet) {
+  alphabet.clear();
+  if (!alignment.opened()) {
+    throw FileNotOpened(openFailureMessage(FileRole::Alignment, alignment.file), Stream::Err);
+  }
+  // Without a header there is no name to give the text; nothing is appended then.
+  if (!alignment.hasHeader) throw FatalError(noRecordMessage(FileRole::Alignment, alignment.file), Stream::Err);
+  for (FastaRecord record : alignment.records) appendRecord(FileRole::Alignment, record, sequences, alphabet);
 }
 
 std::size_t textBeforeFirstHeader(const std::string& path) {

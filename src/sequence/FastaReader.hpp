@@ -10,6 +10,8 @@
 
 namespace pelorine {
 
+struct StartingAlignment;
+
 // Appends the file's records (residues as read, upper case) and sets alphabet;
 // then gives the whole list its length weights.
 void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
@@ -17,6 +19,10 @@ void readSequencesFile(const std::string& path, std::vector<FSequence>& sequence
 // Appends the file's records with their rows as alignedText and the rows without
 // '-' as residues; weights stay 1.0.
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
+
+// The same records from the starting alignment as read for the run; refused with
+// readAlignmentFile's messages when it did not open or holds no header line.
+void alignmentSequences(const StartingAlignment& alignment, std::vector<FSequence>& sequences, std::string& alphabet);
 
 // How many characters of the first record come from lines before its header line
 // (such lines open the first record); 0 when the file holds none or cannot be read.

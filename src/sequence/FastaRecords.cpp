@@ -6,21 +6,14 @@
 #include "sequence/Alphabet.hpp"
 
 namespace pelorine {
-namespace {
-
-constexpr const char* kWhiteSpace = " \t\n\v\f\r";
-
-void trimEnds(std::string& text) {
+std::string trimmedEnds(std::string text) {
+  constexpr const char* kWhiteSpace = " \t\n\v\f\r";
   const std::size_t last = text.find_last_not_of(kWhiteSpace);
-  if (last == std::string::npos) {
-    text.clear();
-    return;
-  }
+  if (last == std::string::npos) return std::string();
   text.erase(last + 1);
   text.erase(0, text.find_first_not_of(kWhiteSpace));
+  return text;
 }
-
-}  // namespace
 
 FastaRecordScanner::FastaRecordScanner(std::istream& in, Trim trim, Gaps gaps) : in_(in), trim_(trim), gaps_(gaps) {}
 
@@ -50,8 +43,8 @@ void FastaRecordScanner::deliver(FastaRecord& record) {
   record.text = std::move(text_);
   name_.clear();
   text_.clear();
-  if (trim_ != Trim::Nothing) trimEnds(record.name);
-  if (trim_ == Trim::NamesAndTexts) trimEnds(record.text);
+  if (trim_ != Trim::Nothing) record.name = trimmedEnds(std::move(record.name));
+  if (trim_ == Trim::NamesAndTexts) record.text = trimmedEnds(std::move(record.text));
   record.text = toUpperAscii(std::move(record.text));
   if (gaps_ == Gaps::DotsAsDashes) record.text = withDotsAsGaps(std::move(record.text));
 }

@@ -21,6 +21,9 @@ struct FastaRecord {
 // The white space (" \t\n\v\f\r") a reader drops from both ends of what it keeps.
 enum class Trim { Nothing, Names, NamesAndTexts };
 
+// text without the white space of Trim at either end.
+std::string trimmedEnds(std::string text);
+
 // How the texts spell gaps: alignments from Stockholm and A2M tools write '.'
 // where others write '-', and the starting alignment reads both as '-'.
 enum class Gaps { AsWritten, DotsAsDashes };

@@ -45,6 +45,8 @@ class InputText {
   bool opened() const { return text_ != nullptr; }
   // The whole text, inflated; empty when the file did not open.
   const std::string& text() const;
+  // The same text, shared without a copy; null when the file did not open.
+  std::shared_ptr<const std::string> sharedText() const { return text_; }
   // The text as a stream positioned at its start, for the readers' line loops.
   std::istream& stream() { return stream_; }
 

@@ -71,12 +71,13 @@ TEST_P(RunInputsTest, SecondRunRepeatsTheFirstOnlyOnTheSameBytes) {
   test::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
   test::writeFile(dir.file("aln.fa"), ">a\nACGT\n>b\nAC-T\n");
   RunInputs first;
-  ASSERT_TRUE(first.take(dir.file("seqs.fa"), dir.file("aln.fa")));
+  ASSERT_TRUE(first.take(dir.file("seqs.fa"), *readStartingAlignment(dir.file("aln.fa"), "alignment file")));
   if (c.sequencesBetween != nullptr) test::writeFile(dir.file("seqs.fa"), c.sequencesBetween);
   if (c.alignmentBetween != nullptr) test::writeFile(dir.file("aln.fa"), c.alignmentBetween);
   if (c.removeSequences) std::filesystem::remove(dir.file("seqs.fa"));
   RunInputs second;
-  EXPECT_EQ(second.take(dir.file("seqs.fa"), dir.file("aln.fa")), !c.removeSequences);
+  EXPECT_EQ(second.take(dir.file("seqs.fa"), *readStartingAlignment(dir.file("aln.fa"), "alignment file")),
+            !c.removeSequences);
   EXPECT_EQ(second.sameAs(first), c.repeats);
   EXPECT_EQ(first.sameAs(second), c.repeats);
 }

@@ -1,7 +1,7 @@
 // Preloaded into Pelorin by the initial-profile tests: the file named by
 // PELORINE_CHANGED_FILE gets the content of PELORINE_CHANGED_CONTENT when it is
-// opened the second time, as if someone rewrote it between the configuration's
-// check and the run's own reading, at the same point on every run.
+// opened the second time, as if someone rewrote it between two readings of one
+// run, at the same point on every run.
 #include <dlfcn.h>
 #include <fcntl.h>
 

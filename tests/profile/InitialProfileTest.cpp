@@ -127,32 +127,29 @@ TEST_F(InitialProfileTest, NoRowWithResiduesIsRefused) {
   }
 }
 
-// A regular file is read afresh each time, so it can change between the
-// configuration's check and the run's reading; a first row emptied in between must
-// be refused there, before any alignment.
-TEST_F(InitialProfileTest, StartingAlignmentEmptiedAfterTheCheckIsRefusedWhereTheProfileIsBuilt) {
+// A run opens its starting alignment once: the checks and the profile take the same
+// bytes. The preload would empty the first row at a second opening, which never
+// comes, and the run gives the alignment of the file as it was read.
+TEST_F(InitialProfileTest, StartingAlignmentIsOpenedOnceForTheChecksAndTheProfile) {
   const std::string rows = ">a\nACGTACGT\n>b\nACGAACGT\n";
   test::writeFile(dir.file("sequences.fa"), rows);
   test::writeFile(dir.file("alignment.fa"), rows);
+  const std::string options = " -q -200 -w -20 -e -150 -r -10 -f 375 -c 0.05";
+  const std::string unchanged = "cd '" + dir.path() + "' && '" + PELORIN_EXECUTABLE +
+                                "' -i sequences.fa -a alignment.fa -o unchanged.fa" + options + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(unchanged.c_str()), 0);
   const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   const std::string command = "cd '" + dir.path() + "' && LD_PRELOAD='" + CHANGE_AFTER_FIRST_OPEN_LIBRARY +
                               "' ASAN_OPTIONS='" + (sanitizerOptions != nullptr ? sanitizerOptions : "") +
                               ":verify_asan_link_order=0' PELORINE_CHANGED_FILE=alignment.fa "
-                              "PELORINE_CHANGED_CONTENT='>a\n>b\nACGAACGT\n' '" + PELORIN_EXECUTABLE +
-                              "' -i sequences.fa -a alignment.fa -o out.fa -q -200 -w -20 -e -150 -r -10 -f 375 "
-                              "-c 0.05 >stdout 2>stderr";
+                              "PELORINE_CHANGED_CONTENT='>a\n>b\nACGAACGT\n' '" +
+                              PELORIN_EXECUTABLE + "' -i sequences.fa -a alignment.fa -o out.fa" + options +
+                              " >stdout 2>stderr";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  // The comparison with the sequences may warn first; the refusal is the last line.
-  const std::string refusal =
-      "Error: starting alignment file alignment.fa gives no alignment columns: its first record (a) has an empty "
-      "row.\n";
-  const std::string standardError = test::readFile(dir.file("stderr"));
-  ASSERT_GE(standardError.size(), refusal.size()) << standardError;
-  EXPECT_EQ(standardError.substr(standardError.size() - refusal.size()), refusal);
-  EXPECT_EQ(test::readFile(dir.file("alignment.fa")), ">a\n>b\nACGAACGT\n") << "the file was not rewritten";
-  EXPECT_FALSE(test::fileExists(dir.file("out.fa")));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << test::readFile(dir.file("stderr"));
+  EXPECT_EQ(test::readFile(dir.file("alignment.fa")), rows) << "the file was opened a second time";
+  EXPECT_EQ(test::readFile(dir.file("out.fa")), test::readFile(dir.file("unchanged.fa")));
 }
 
 // The configuration checks the starting alignment before the run reads it again; a
