@@ -375,6 +375,8 @@ RefineSettings settingsOf(const CommandLineOptions& options) {
   settings.iterationLimit = options.iterationLimit;
   settings.verbose = options.verbose;
   settings.polish = options.polish;
+  // --threads, or else the OpenMP default (OMP_NUM_THREADS or the processor count).
+  settings.threads = options.threadCount > 0 ? options.threadCount : std::max(1, omp_get_max_threads());
   return settings;
 }
 
@@ -462,8 +464,6 @@ int runPelorine(const std::vector<std::string>& arguments) {
   if (options.answered) return 0;
   // Before any refusal: a forgotten -i or -a often leaves its file name as one.
   warnAboutOperands(options);
-  // The same setting OMP_NUM_THREADS gives, for the alignment passes' teams.
-  if (options.threadCount > 0) omp_set_num_threads(options.threadCount);
 
   if (options.inputFile.empty()) throw FatalError(kNoInputFile, Stream::Err);
   if (options.outputFile.empty()) {
@@ -494,8 +494,10 @@ int runPelorine(const std::vector<std::string>& arguments) {
     refuseUnwritableOutput(options.outputFile);
   }
 
-  // Once the command line has been found usable, before anything is read.
-  startThreadsOrRefuse(options.threadCount > 0);
+  // Once the command line has been found usable, before anything is read: the run's
+  // threads, decided here once and passed down to every stage.
+  RefineSettings settings = settingsOf(options);
+  settings.threads = startThreadsOrRefuse(settings.threads, options.threadCount > 0);
 
   // With -o - standard output carries the alignment alone, and a message meant
   // for it goes to standard error with the rest.
@@ -503,7 +505,7 @@ int runPelorine(const std::vector<std::string>& arguments) {
   RunContext context;
   saveAsTheProgram(context, alignmentOnly.alignmentOutput());
   try {
-    refine(settingsOf(options), context);
+    refine(settings, context);
   } catch (const FatalError& error) {
     if (alignmentOnly.active() && error.stream() == Stream::Out) throw FatalError(error.message(), Stream::Err);
     throw;

@@ -26,7 +26,7 @@ struct CommandLineOptions {
   double coefficient = defaultExplicitValues().coefficient;
   int iterationLimit = 5;
   bool verbose = false;
-  // --threads; 0 leaves the OpenMP default (OMP_NUM_THREADS or the processor count).
+  // --threads; 0: the OpenMP default (OMP_NUM_THREADS or the processor count).
   int threadCount = 0;
   // --polish: the polishing stage runs on the refined alignment before it is written.
   bool polish = false;
@@ -65,7 +65,8 @@ RunMode chooseRunMode(const CommandLineOptions& options);
 void fillMatrixFileNames(CommandLineOptions& options);
 
 // The settings of the refinement the options ask for: the mode chosen from the
-// presence flags, the values only of what that mode uses.
+// presence flags, the values only of what that mode uses, and the threads of
+// --threads or else the OpenMP default.
 RefineSettings settingsOf(const CommandLineOptions& options);
 
 // The configuration the options' run mode builds (fillMatrixFileNames applied in the

@@ -81,14 +81,12 @@ int threadsGranted(int asked) {
 
 }  // namespace
 
-void startThreadsOrRefuse(bool askedByOption) {
-  const int asked = omp_get_max_threads();
+int startThreadsOrRefuse(int asked, bool askedByOption) {
   const int granted = threadsGranted(asked);
-  if (granted >= asked) return;
+  if (granted >= asked) return asked;
   if (granted > 0) {
     // A runtime free to adjust the team keeps doing so; the output is the same.
-    if (!omp_get_dynamic()) omp_set_num_threads(granted);
-    return;
+    return omp_get_dynamic() ? asked : granted;
   }
   const char* setting = std::getenv("OMP_NUM_THREADS");
   const std::string source = askedByOption     ? "--threads " + std::to_string(asked)

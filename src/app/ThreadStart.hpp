@@ -4,12 +4,12 @@
 
 namespace pelorine {
 
-// Starts the team the alignment passes will ask for (omp_get_max_threads) once, in
-// a child process, while this process has no other thread yet. When no team can be
-// started, ends the run: one line naming the count and where it came from, the
-// --threads option when askedByOption, else OMP_NUM_THREADS. A runtime that grants
-// fewer threads is asked for that many from then on. Does nothing where the check
-// cannot be made safely (another thread already runs, no fork).
-void startThreadsOrRefuse(bool askedByOption);
+// Starts a team of the asked number of threads once, in a child process, while this
+// process has no other thread yet, and gives the number the run is to use: asked,
+// or the fewer a runtime that does not adjust its teams itself grants. When no team
+// can be started, ends the run: one line naming the count and where it came from,
+// the --threads option when askedByOption, else OMP_NUM_THREADS. Gives asked where
+// the check cannot be made safely (another thread already runs, no fork).
+int startThreadsOrRefuse(int asked, bool askedByOption);
 
 }  // namespace pelorine

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "identity/PairwiseIdentity.hpp"
 #include "sequence/ScopedOnThread.hpp"
 
 namespace pelorine {
@@ -29,8 +30,9 @@ class AlignmentMetrics {
   AlignmentMetrics& operator=(const AlignmentMetrics&) = delete;
   virtual ~AlignmentMetrics();
 
-  // Counts the pairs, if that is still to be done; meanIdentity holds the measure after it.
-  void count();
+  // Counts the pairs, if that is still to be done, on up to threads threads of the
+  // engine's team; meanIdentity holds the measure after it.
+  void count(int threads = 1);
 
   double meanIdentity = 0;
   // When meanIdentity is not a finite number: the record that makes it so and why
@@ -69,10 +71,5 @@ using MeasuresInUse = ScopedOnThread<AlignmentMeasures>;
 // measures in use: a file whose bytes were measured before gives that measure
 // again. This is how many texts they counted.
 std::size_t alignmentTextsCounted();
-
-// The readable measure, over rows already trimmed and upper-cased. Where Rb ends
-// before Ra, the missing positions count as gaps in Rb. The run measures with
-// fastMeanPairwiseIdentity, which gives the same number.
-double meanPairwiseIdentity(const std::vector<std::string>& rows);
 
 }  // namespace pelorine

@@ -1,5 +1,6 @@
 #include "config/PelorineInitializer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -66,7 +67,7 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration) {
     if (std::isfinite(metrics.meanIdentity)) {
       // The built-in matrix scores the same codes whatever its values.
       readUsableSequences(configuration, scorableCodes(builtInMatrix(0, 0)));
-      metrics.count();
+      metrics.count(std::max(1, configuration.threads));
     }
     m = metrics.meanIdentity;
     // NaN or infinite penalties would make every score NaN and the run would ask
@@ -137,8 +138,10 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 }
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
-                                         std::shared_ptr<const StartingAlignment> startingAlignment_, bool verbose_) {
+                                         std::shared_ptr<const StartingAlignment> startingAlignment_, bool verbose_,
+                                         int threads_) {
   startWith(*this, inputFile_, outputFile_, startingAlignment_->file, verbose_);
+  threads = threads_;
   refuseMissingStartingAlignment(startingAlignmentFile);
   startingAlignment = std::move(startingAlignment_);
   estimateFromStartingAlignment(*this);
@@ -153,7 +156,9 @@ void PelorineInitializer::createAligners() {
 }
 
 AlignmentTask PelorineInitializer::alignmentTask() const {
-  return AlignmentTask{sequences, aligners, alphabet, verbose};
+  AlignmentTask task{sequences, aligners, alphabet, verbose};
+  task.threads = threads;
+  return task;
 }
 
 }  // namespace pelorine

@@ -32,9 +32,10 @@ class PelorineInitializer {
   // Estimated from the mean pairwise identity of the starting alignment.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
                       const std::string& startingAlignmentFile, bool verbose);
-  // The same, from the starting alignment as the caller has just read it.
+  // The same, from the starting alignment as the caller has just read it, its pairs
+  // counted on the run's threads.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
-                      std::shared_ptr<const StartingAlignment> startingAlignment, bool verbose);
+                      std::shared_ptr<const StartingAlignment> startingAlignment, bool verbose, int threads);
 
   PelorineInitializer(const PelorineInitializer&) = delete;
   PelorineInitializer& operator=(const PelorineInitializer&) = delete;
@@ -61,6 +62,9 @@ class PelorineInitializer {
   std::vector<FSequence> sequences;
   std::vector<FNW> aligners;
   bool verbose = false;
+  // The run's threads, for the alignment passes, the measures and the polishing
+  // stage; set by whoever runs the configuration (0: the OpenMP default).
+  int threads = 0;
   // The starting alignment as read once for the run, by the constructor or its
   // caller: the checks, the mismatch warning and the initial profile all read it.
   std::shared_ptr<const StartingAlignment> startingAlignment;

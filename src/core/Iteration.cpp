@@ -1,15 +1,10 @@
 #include "core/Iteration.hpp"
 
-#include <omp.h>
-
 #include <cstdint>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "align/fast/WorkerTeam.hpp"
-#include "config/IdentityCounts.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "core/RunDriver.hpp"
 #include "sequence/AlignmentWriter.hpp"
@@ -39,9 +34,13 @@ bool RunInputs::sameAs(const RunInputs& other) const {
   return taken && other.taken && *sequencesText == *other.sequencesText && *alignmentText == *other.alignmentText;
 }
 
-std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                                         const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
-                                         RunContext& context, bool save, bool polish) {
+std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunContext& context) {
+  const std::string& inputFile = settings.inputFile;
+  const std::string& outputFile = settings.outputFile;
+  const std::string& startingAlignmentFile = settings.startingAlignmentFile;
+  const int iterationLimit = settings.iterationLimit;
+  const bool verbose = settings.verbose;
+  const bool save = settings.save;
   std::vector<FSequence> previousAlignment;
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
@@ -57,11 +56,6 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
     std::string().swap(record.residues);
     std::vector<std::int32_t>().swap(record.residueCodes);
   }
-  // The starting alignment is measured on the threads the engine's passes use.
-  useThreadTeam(ThreadTeam{omp_get_max_threads(), [](int count, const std::function<void(int)>& job) {
-                             WorkerTeam::shared().run(count, job);
-                           }});
-
   // A stream written after every run would hold every run's records one after the
   // other; it gets the last result once, after the loop.
   const bool saveAtEnd = save && context.outputIsStream && context.outputIsStream(outputFile);
@@ -89,7 +83,7 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
         break;
       }
     }
-    PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose);
+    PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose, settings.threads);
     const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
     run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
         keepTranscript ? &firstRunTranscript : nullptr);
@@ -97,11 +91,11 @@ std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;
   }
-  if (polish) {
+  if (settings.polish) {
     // The second run that was not run would have given the first run's alignment,
     // which the current alignment holds.
     if (verbose) std::cout << "\n\t\t    Polishing the Alignment..." << std::endl;
-    polishRefinedAlignment(currentAlignment, verbose);
+    polishRefinedAlignment(currentAlignment, verbose, settings.threads);
     if (!save) return currentAlignment;
     lastText = formatAlignment(currentAlignment);
     saveAlignment(outputFile, lastText, context);

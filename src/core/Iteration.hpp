@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Refinement.hpp"
 #include "core/RunContext.hpp"
 #include "sequence/FSequence.hpp"
 #include "sequence/StartingAlignment.hpp"
@@ -34,14 +35,12 @@ struct RunInputs {
 // Runs until two successive alignments agree or the limit is reached, and gives the
 // sequences of the last run (none when the limit is below 1). The output file is
 // written by every run, or once at the end when it is a stream; never when save is
-// false. A second run that would read exactly what the first read is not run: it
+// false (RefineSettings::save). A second run that would read exactly what the first read is not run: it
 // would repeat the first and end the loop. With verbose on, what the first run
 // printed is printed again in its place, with the time the replay took; where the
 // context may not copy standard output, such a second run runs. With polish the
 // polishing stage works once on the loop's last alignment, which is then saved
 // again and given.
-std::vector<FSequence> iterateRefinement(const std::string& inputFile, const std::string& outputFile,
-                                         const std::string& startingAlignmentFile, int iterationLimit, bool verbose,
-                                         RunContext& context, bool save = true, bool polish = false);
+std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunContext& context);
 
 }  // namespace pelorine

@@ -12,7 +12,9 @@ RunMode chooseRunMode(const RefineSettings& settings) {
   return RunMode::Estimation;
 }
 
-std::unique_ptr<PelorineInitializer> buildConfiguration(const RefineSettings& settings) {
+namespace {
+
+std::unique_ptr<PelorineInitializer> configurationOf(const RefineSettings& settings) {
   switch (chooseRunMode(settings)) {
     case RunMode::ParametersFile: {
       ParameterFiles files = *settings.parameterFiles;
@@ -34,10 +36,17 @@ std::unique_ptr<PelorineInitializer> buildConfiguration(const RefineSettings& se
                                                settings.verbose);
 }
 
+}  // namespace
+
+std::unique_ptr<PelorineInitializer> buildConfiguration(const RefineSettings& settings) {
+  std::unique_ptr<PelorineInitializer> configuration = configurationOf(settings);
+  configuration->threads = settings.threads;
+  return configuration;
+}
+
 std::vector<FSequence> refine(const RefineSettings& settings, RunContext& context) {
   if (chooseRunMode(settings) == RunMode::Estimation) {
-    return iterateRefinement(settings.inputFile, settings.outputFile, settings.startingAlignmentFile,
-                             settings.iterationLimit, settings.verbose, context, settings.save, settings.polish);
+    return iterateRefinement(settings, context);
   }
   std::string unsaved;
   const std::unique_ptr<PelorineInitializer> configuration = buildConfiguration(settings);

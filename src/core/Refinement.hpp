@@ -58,6 +58,9 @@ struct RefineSettings {
   bool polish = false;
   // False: nothing is saved, the alignment is only given back.
   bool save = true;
+  // The run's threads, for the alignment passes, the measures and the polishing
+  // stage alike; the caller decides the number, at least 1.
+  int threads = 1;
 };
 
 RunMode chooseRunMode(const RefineSettings& settings);

@@ -171,9 +171,10 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   }
 }
 
-void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose) {
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int threads) {
   polish::PolishSettings settings;
   settings.verbose = verbose;
+  settings.threads = threads;
   polish::polishAlignment(sequences, settings);
 }
 
@@ -212,7 +213,7 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
   if (polish) {
     ++stepNumber;
     if (verbose) std::cout << "  " << stepNumber << ". -> Polishing the Alignment..." << std::endl;
-    polishRefinedAlignment(configuration.sequences, verbose);
+    polishRefinedAlignment(configuration.sequences, verbose, configuration.threads);
   }
 
   ++stepNumber;

@@ -29,8 +29,8 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
 void replayRun(const RunTranscript& transcript);
 
 // The polishing stage on a run's refined sequences (their aligned texts), on the
-// threads the alignment passes use; with verbose one line per round.
-void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose);
+// run's threads (0: the OpenMP default); with verbose one line per round.
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int threads);
 
 // Writes each record's own residues, in order, over the letters of its aligned text:
 // the aligner spells a residue by its code, which every ambiguity letter shares

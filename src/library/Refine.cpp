@@ -6,6 +6,7 @@
 #include <locale.h>
 #endif
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -56,24 +57,6 @@ void checkOptions(const RefineOptions& options) {
   }
 }
 
-// The engine's threads for one call. The OpenMP setting belongs to the calling
-// thread, so a call on another thread keeps its own.
-class ThreadsForThisCall {
- public:
-  explicit ThreadsForThisCall(int threads) : previous_(omp_get_max_threads()), set_(threads > 0) {
-    if (set_) omp_set_num_threads(threads);
-  }
-  ~ThreadsForThisCall() {
-    if (set_) omp_set_num_threads(previous_);
-  }
-  ThreadsForThisCall(const ThreadsForThisCall&) = delete;
-  ThreadsForThisCall& operator=(const ThreadsForThisCall&) = delete;
-
- private:
-  int previous_;
-  bool set_;
-};
-
 // The numbers of the parameters and matrix files as Pelorin reads them: the C
 // library converts them by the numeric locale, which a host process may have set
 // to one with a decimal comma. The calling thread reads in the "C" locale for the
@@ -122,6 +105,9 @@ RefineSettings settingsOf(const RefineOptions& options) {
   settings.verbose = options.verbose;
   settings.polish = options.polish;
   settings.save = false;
+  // Decided once for the call and passed down to every stage; the OpenMP default is
+  // that of the calling thread.
+  settings.threads = options.threads > 0 ? options.threads : std::max(1, omp_get_max_threads());
   return settings;
 }
 
@@ -153,7 +139,6 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
     checkRecords(start, "start");
     context.inputs.provide(kSequencesName, formatRecords(sequences));
     context.inputs.provide(kStartName, formatRecords(start));
-    const ThreadsForThisCall threads(options.threads);
     for (FSequence& sequence : refine(settingsOf(options), context)) {
       result.records.push_back({std::move(sequence.name), std::move(sequence.alignedText)});
     }

@@ -8,8 +8,8 @@
 
 namespace pelorine::polish {
 
-// The number of threads the stage uses: the OpenMP setting (--threads,
-// OMP_NUM_THREADS or the processor count) when threads is 0.
+// The number of threads the stage uses: threads, or the OpenMP default
+// (OMP_NUM_THREADS or the processor count) when threads is 0.
 int stageThreads(int threads);
 
 // Runs item(index, member) for every index in [0, count), on up to threads members

@@ -21,7 +21,8 @@ struct PolishSettings {
   // Rounds over every cut of the tree; the stage also ends after a round that kept
   // no move.
   int roundLimit = 8;
-  // 0: the OpenMP setting (--threads, OMP_NUM_THREADS or the processor count).
+  // The run passes its own count; 0: the OpenMP default (OMP_NUM_THREADS or the
+  // processor count).
   int threads = 0;
   LibrarySettings library;
   // Realignments of two groups larger than this many cells follow a band of at

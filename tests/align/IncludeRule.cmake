@@ -1,8 +1,8 @@
 # The engine's include rule, read from the sources: the aligner's folder includes
 # none of the rooms below it; reference/ and fast/ include the aligner's headers
 # and their own; the driver may include all three; outside the engine only core/
-# includes the driver; the polishing stage (polish/) uses the fast engine's team of
-# threads and nothing else of the engine. Run with -DSOURCE_DIR=<the project's src folder>.
+# includes the driver; the polishing stage (polish/) and the identity counts
+# (identity/) use the fast engine's team of threads and nothing else of the engine. Run with -DSOURCE_DIR=<the project's src folder>.
 set(violations "")
 
 function(check_folder folder allowed_pattern)
@@ -32,7 +32,7 @@ foreach(subsystem ${subsystems})
     foreach(source ${sources})
       file(STRINGS ${source} includes REGEX "^#include \"align/(driver|reference|fast)/")
       foreach(line ${includes})
-        if(name STREQUAL "polish" AND line MATCHES "^#include \"align/fast/WorkerTeam.hpp\"")
+        if((name STREQUAL "polish" OR name STREQUAL "identity") AND line MATCHES "^#include \"align/fast/WorkerTeam.hpp\"")
           continue()
         endif()
         list(APPEND violations "${source}: ${line}")

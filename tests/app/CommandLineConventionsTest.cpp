@@ -75,14 +75,17 @@ TEST(LongOptionsTest, HelpAndVersionEndTheParse) {
 }
 
 // The runtime's setting for the next parallel region, as OMP_NUM_THREADS makes it.
-TEST(LongOptionsTest, ThreadsSetsTheTeamSize) {
+// The count goes down to the run in its settings; the OpenMP setting of the
+// process is left as it was.
+TEST(LongOptionsTest, ThreadsSetsTheRunsThreads) {
   const int before = omp_get_max_threads();
+  EXPECT_EQ(settingsOf(parse({"--threads", "3"})).threads, 3);
+  EXPECT_EQ(settingsOf(parse({})).threads, before);
   EXPECT_FATAL(runPelorine({"Pelorin", "--threads", "3"}),
                "**Error: Input file was not defined.\nPlease type Pelorin -h for usage instructions\n"
                "******** Pelorine will now terminate\n",
                Stream::Err);
-  EXPECT_EQ(omp_get_max_threads(), 3);
-  omp_set_num_threads(before);
+  EXPECT_EQ(omp_get_max_threads(), before);
 }
 
 struct WarningCase {

@@ -1,4 +1,4 @@
-#include "config/IdentityCounts.hpp"
+#include "identity/IdentityCounts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "align/fast/WorkerTeam.hpp"
 #include "config/AlignmentMetrics.hpp"
 #include "support/TestFiles.hpp"
 
 namespace pelorine {
 namespace {
-
-ThreadTeam workerTeam(int size) {
-  return ThreadTeam{size, [](int count, const std::function<void(int)>& job) { WorkerTeam::shared().run(count, job); }};
-}
 
 bool sameBits(double a, double b) {
   std::uint64_t x;
@@ -81,7 +76,7 @@ TEST(IdentityCountsTest, FastMeasureIsTheReadableOneToTheBit) {
       for (IdentityKernel kernel : kernels) {
         for (int threads : {1, 2, 3, 4, 8}) {
           const IdentitySharing sharing{kernel, 1 + repeat * 17, 1, 16};
-          const double fast = fastMeanPairwiseIdentity(rows, workerTeam(threads), sharing);
+          const double fast = fastMeanPairwiseIdentity(rows, threads, sharing);
           EXPECT_TRUE(sameBits(fast, expected))
               << shape[0] << " x " << shape[1] << " (repeat " << repeat << "), " << threads << " threads, kernel "
               << static_cast<int>(kernel) << ": " << fast << " against " << expected;
@@ -96,11 +91,11 @@ TEST(IdentityCountsTest, CountsOverTheFirstRowOfEachPair) {
   const std::vector<std::vector<std::string>> cases = {
       {"AC-T", "AG-T"}, {"AC", "ACGT"}, {"AC-T", "AC"}, {"A", "A--", "A"}, {"", "AC"}, {"ACGT", "ACGT"}, {"-", "-"}};
   for (const auto& rows : cases) {
-    EXPECT_TRUE(sameBits(fastMeanPairwiseIdentity(rows, ThreadTeam{}), meanPairwiseIdentity(rows))) << rows[0];
+    EXPECT_TRUE(sameBits(fastMeanPairwiseIdentity(rows, 1), meanPairwiseIdentity(rows))) << rows[0];
   }
   // No pair at all: 0/0, as the readable measure gives.
-  EXPECT_TRUE(std::isnan(fastMeanPairwiseIdentity({"ACGT"}, ThreadTeam{})));
-  EXPECT_TRUE(std::isnan(fastMeanPairwiseIdentity({}, ThreadTeam{})));
+  EXPECT_TRUE(std::isnan(fastMeanPairwiseIdentity({"ACGT"}, 1)));
+  EXPECT_TRUE(std::isnan(fastMeanPairwiseIdentity({}, 1)));
 }
 
 // A file is counted once per distinct text: the same bytes written again (a new

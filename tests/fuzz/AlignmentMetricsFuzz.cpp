@@ -10,7 +10,7 @@
 
 #include "FuzzFiles.hpp"
 #include "config/AlignmentMetrics.hpp"
-#include "config/IdentityCounts.hpp"
+#include "identity/IdentityCounts.hpp"
 #include "sequence/FatalError.hpp"
 
 using namespace pelorine;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const double readable = meanPairwiseIdentity(rows);
   for (IdentityKernel kernel : {IdentityKernel::Words, IdentityKernel::Avx2}) {
-    const double fast = fastMeanPairwiseIdentity(rows, ThreadTeam{}, IdentitySharing{kernel, 7, 1, 1});
+    const double fast = fastMeanPairwiseIdentity(rows, 1, IdentitySharing{kernel, 7, 1, 1});
     if (std::memcmp(&fast, &readable, sizeof fast) != 0) fuzz::fail("the wide count differs from the readable one");
   }
   return 0;

@@ -1,7 +1,7 @@
 // The byte compares of the identity counts in AVX2 registers, 32 columns at a time.
 // This file alone is built with AVX2 and POPCNT enabled; it runs only where the
 // processor reports both.
-#include "config/IdentityCounts.hpp"
+#include "identity/IdentityCounts.hpp"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

@@ -6,22 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace pelorine {
-
-// Threads to share work among, handed in by the application (the engine's worker
-// team, whose rooms the configuration may not include) for the calling thread's
-// runs. Without one, the work runs on the calling thread.
-struct ThreadTeam {
-  int size = 1;
-  // Runs job(member) for member 0 .. count - 1 at once and returns when all are done.
-  std::function<void(int count, const std::function<void(int)>& job)> run;
-};
-void useThreadTeam(ThreadTeam team);
-const ThreadTeam& threadTeam();
 
 // How the bytes of two rows are compared: Auto takes AVX2 where the processor has
 // it, 64-bit words elsewhere.
@@ -61,8 +49,8 @@ struct IdentitySharing {
 };
 
 // meanPairwiseIdentity(rows) bit for bit, over rows already trimmed and upper-cased,
-// the pairs shared among up to team.size members of team.
-double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const ThreadTeam& team,
+// the pairs shared among up to threads members of the engine's team of threads.
+double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, int threads,
                                 const IdentitySharing& sharing = IdentitySharing{});
 
 }  // namespace pelorine

@@ -1,4 +1,4 @@
-#include "config/IdentityCounts.hpp"
+#include "identity/IdentityCounts.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -6,18 +6,12 @@
 #include <memory>
 #include <thread>
 
-#include "config/AlignmentMetrics.hpp"
+#include "align/fast/WorkerTeam.hpp"
+#include "identity/PairwiseIdentity.hpp"
 #include "sequence/Alphabet.hpp"
 
 namespace pelorine {
 namespace {
-
-// Each thread that runs a configuration installs the team it runs on, so that two
-// runs on two threads never use one another's.
-ThreadTeam& installedTeam() {
-  thread_local ThreadTeam team;
-  return team;
-}
 
 // The AVX2 kernel reads whole 32-byte chunks of a row; the words kernel 8 bytes.
 constexpr std::size_t kChunk = 32;
@@ -97,9 +91,6 @@ struct TermTables {
 
 }  // namespace
 
-void useThreadTeam(ThreadTeam team) { installedTeam() = std::move(team); }
-const ThreadTeam& threadTeam() { return installedTeam(); }
-
 PackedRows::PackedRows(const std::vector<std::string>& rows) {
   std::size_t longest = 0;
   for (const std::string& row : rows) longest = std::max(longest, row.size());
@@ -134,8 +125,7 @@ void countAgainstLaterRowsWords(const PackedRows& rows, std::size_t a, PairCount
   }
 }
 
-double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const ThreadTeam& team,
-                                const IdentitySharing& sharing) {
+double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, int threads, const IdentitySharing& sharing) {
   const std::size_t n = rows.size();
   if (n < 2) return meanPairwiseIdentity(rows);
   IdentityKernel kernel = sharing.kernel;
@@ -157,11 +147,8 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
   // chunks does: more members than keep it busy would only wait for it.
   const std::int64_t busy = std::max<std::int64_t>(1, static_cast<std::int64_t>(packed.stride / 64));
   const std::int64_t worth = work / std::max<std::int64_t>(1, sharing.bytesPerMember);
-  const int members =
-      team.run
-          ? static_cast<int>(std::max<std::int64_t>(
-                1, std::min({static_cast<std::int64_t>(team.size), worth, 1 + busy * sharing.membersPerChunkPair})))
-          : 1;
+  const int members = static_cast<int>(std::max<std::int64_t>(
+      1, std::min({static_cast<std::int64_t>(threads), worth, 1 + busy * sharing.membersPerChunkPair})));
 
   // Row a's terms go to the ring at pairsBefore(a), modulo its size, once the rows
   // before have been added up far enough to free the places. Member 0 adds up the
@@ -327,7 +314,7 @@ double fastMeanPairwiseIdentity(const std::vector<std::string>& rows, const Thre
     }
   };
   if (members > 1) {
-    team.run(members, job);
+    WorkerTeam::shared().run(members, job);
   } else {
     job(0);
   }

@@ -1,0 +1,56 @@
+#include "identity/PairwiseIdentity.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "sequence/Alphabet.hpp"
+
+namespace pelorine {
+namespace {
+
+std::int32_t residueCount(const std::string& row) {
+  return static_cast<std::int32_t>(row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), kGap)));
+}
+
+}  // namespace
+
+// The three per-pair percentages are summed separately over all pairs and averaged
+// at the end; a single row, or a pair without residues, leaves a 0/0 in the result.
+double meanPairwiseIdentity(const std::vector<std::string>& rows) {
+  const std::size_t n = rows.size();
+  double shorterSum = 0;
+  double meanSum = 0;
+  double columnSum = 0;
+  std::int32_t P = 0;
+  for (std::size_t a = 0; a + 1 < n; ++a) {
+    for (std::size_t b = a + 1; b < n; ++b) {
+      const std::string& Ra = rows[a];
+      const std::string& Rb = rows[b];
+      const std::int32_t La = residueCount(Ra);
+      const std::int32_t Lb = residueCount(Rb);
+      const std::int32_t E = static_cast<std::int32_t>(Ra.size());
+      const std::int32_t shorter = std::min(La, Lb);
+      // Single precision on purpose: the mean length is rounded to a float first.
+      const double mean = static_cast<double>(static_cast<float>(La + Lb) * 0.5f);
+      std::int32_t ident = 0;
+      std::int32_t same = 0;
+      // The pair is compared over the whole of Ra. A later row may still end first
+      // (trimming can shorten it, and a row only has to be as long as the first):
+      // there Rb counts as a gap, never read past its end.
+      for (std::size_t j = 0; j < Ra.size(); ++j) {
+        const char rbj = j < Rb.size() ? Rb[j] : kGap;
+        if (Ra[j] != kGap && rbj != kGap && Ra[j] == rbj) ++ident;
+        if (Ra[j] == rbj) ++same;
+      }
+      meanSum += static_cast<double>(ident) / mean * 100;
+      shorterSum += static_cast<double>(ident) / static_cast<double>(shorter) * 100;
+      columnSum += static_cast<double>(same) / static_cast<double>(E) * 100;
+      ++P;
+    }
+  }
+  const double pairs = static_cast<double>(P);
+  return (shorterSum / pairs + meanSum / pairs + columnSum / pairs) / 3.0;
+}
+
+}  // namespace pelorine
