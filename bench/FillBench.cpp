@@ -284,7 +284,7 @@ BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMil
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Skewed)->ArgsProduct({{1, 2, 3, 4, 8, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SharedLoneSweep)
-    ->ArgsProduct({{1, 2, 3, 4, 6, 8, 10, 12, 15}, {500, 1000, 1500, 3000}, {0, 32, 128}})
+    ->ArgsProduct({{1, 2, 3, 4, 6, 8, 10, 12, 15}, {500, 1000, 1500, 3000}, {0, 8, 16, 32, 128}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LoneSweep)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Whole runs of Pelorin (explicit mode) at several thread counts, with MAFFT's
-iterative refinement (FFT-NS-i) of the same sequences side by side.
+iterative refinement (FFT-NS-i) or Kalign (aligning from scratch) on the same
+sequences side by side; --polish adds Pelorin's polishing stage.
 
 For every set and thread count it records wall time, processor time (user +
 system), peak resident memory and the one-minute load average before the run;
@@ -25,6 +26,11 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runlib  # noqa: E402
+
+
+def kalign_run(data_dir, name, threads, out):
+    command = ["kalign", "-n", str(threads), "-i", os.path.join(data_dir, name + ".fa"), "-o", out]
+    return runlib.run(command)
 
 
 def mafft_run(data_dir, name, threads, out):
@@ -63,6 +69,9 @@ def main():
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--mafft", default="", help="sets (comma-separated) on which mafft --retree 2"
                         " --maxiterate 1000 runs beside each Pelorin run")
+    parser.add_argument("--kalign", default="", help="sets (comma-separated) on which kalign (from scratch)"
+                        " runs beside each Pelorin run")
+    parser.add_argument("--polish", action="store_true", help="Pelorin runs with --polish")
     parser.add_argument("--passes", action="store_true", help="verbose runs, timing each pass")
     parser.add_argument("--mode", choices=["explicit", "default"], default="explicit",
                         help="default: the estimation mode, -a other than -o")
@@ -82,13 +91,19 @@ def main():
                 runs = [tuple(p.split("=", 1)) if "=" in p else (args.label, p) for p in args.pelorin]
                 if name in args.mafft.split(","):
                     runs.append(("mafft-i", None))
+                if name in args.kalign.split(","):
+                    runs.append(("kalign", None))
                 for label, program in runs:
                     out = os.path.join(work, "%s-%s-%d.fa" % (name, label, threads))
                     if label == "mafft-i":
                         result = mafft_run(args.sets, name, threads, out)
+                    elif label == "kalign":
+                        result = kalign_run(args.sets, name, threads, out)
                     else:
                         command = runlib.pelorin_command(program, args.sets, name, out,
                                                          verbose=args.passes, mode=args.mode)
+                        if args.polish:
+                            command.append("--polish")
                         result = runlib.run(command, threads=threads, env_extra=env_extra)
                     if result.status != 0:
                         sys.exit("%s failed on %s (%d): %s" % (label, name, result.status,
@@ -98,10 +113,10 @@ def main():
                     row = {"set": name, "program": label, "threads": threads, "rep": rep, "output": digest,
                            "wall_s": round(result.wall, 3), "cpu_s": round(result.cpu, 3),
                            "peak_mb": round(result.peak_mb, 1), "load1": round(result.load_before, 2),
-                           "env": env_extra, "mode": args.mode}
+                           "env": env_extra, "mode": args.mode, "polish": args.polish}
                     line = "%-10s %-10s %3d %4d %8.2f %8.2f %8.1f %6.2f" % (
                         name, label, threads, rep, result.wall, result.cpu, result.peak_mb, result.load_before)
-                    if args.passes and label != "mafft-i":
+                    if args.passes and label not in ("mafft-i", "kalign"):
                         row.update(summarise_passes(result))
                         line += " %8.2f %8.2f %8.2f %5d" % (row["align_s"], row["tune_s"], row["tune_from_third_s"],
                                                             row["steps"])

@@ -7,8 +7,9 @@
 # sequences then makes the threads share each sequence's fill, once with the AVX2
 # kernels (the skewed fill, where the processor has AVX2) and once with a build
 # whose AVX2 kernels are left out (the portable kernels' wavefront fill), with and
-# without --polish. Passes when no run reports anything and every output equals
-# that of one thread.
+# without --polish; and four long sequences, whose alignment passes at 12 threads
+# and more go through them one by one, sharing each fill. Passes when no run
+# reports anything and every output equals that of one thread.
 #
 #   tests/tsan/run.sh [THREADS...]        (default: 2 4 15)
 set -euo pipefail
@@ -46,6 +47,9 @@ mkdir -p "$work"
 python3 tests/determinism/make-set.py 40 400 11 "$work/data"
 # Fewer sequences than threads, each long enough to be worth sharing among them.
 python3 tests/determinism/make-set.py 8 4000 5 "$work/long"
+# A few long sequences for many threads (at 12 threads and more): an alignment pass
+# goes through them one by one and shares each sweep.
+python3 tests/determinism/make-set.py 4 5000 2 "$work/few"
 
 export OMP_TOOL_LIBRARIES=$archer
 # The runtime itself is not instrumented; Archer stands in for its synchronisation.
@@ -107,5 +111,6 @@ for kernels in avx2 portable; do
   check_runs "shared-$kernels" "$binary" "$work/long" "${explicit[@]}"
   check_runs "shared-$kernels-polish" "$binary" "$work/long" "${explicit[@]}" --polish
 done
+check_runs few-long "$program" "$work/few" "${explicit[@]}"
 echo "tsan: $runs runs, $reports reports"
 ((reports == 0 && failed == 0))

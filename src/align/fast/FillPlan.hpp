@@ -23,9 +23,9 @@ struct SweepSharing {
 };
 
 // How many groups of four skewed lanes a lone sweep of rows x length cells is
-// shared out in: none below minCells; at most one per thread, each at least 640
-// positions wide and a million cells large unless narrowGroups; and only as many as
-// keep the sequence's last position in the last lane.
+// shared out in: none below minCells; at most one per thread, each at least 240
+// positions wide and half a million cells large unless narrowGroups; and only as
+// many as keep the sequence's last position in the last lane.
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups);
 
 // The kernel a sweep of laneCount sequences (the longest `longest` residues long)

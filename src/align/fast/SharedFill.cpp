@@ -141,11 +141,13 @@ void FastAligner::fillBlockWavefront(const Sweep& sweep, int block, int chunks) 
 int skewGroupsOf(int rows, int length, int threads, std::int64_t minCells, bool narrowGroups) {
   if (static_cast<std::int64_t>(rows) * length < minCells) return 1;
   int groups = threads;
-  // Groups narrower than this spend more on handing rows over than on filling them.
-  constexpr int kMinGroupColumns = 640;
-  // Below about a million cells per group a helper's wake-up costs more than its
-  // share of the sweep.
-  constexpr std::int64_t kMinGroupCells = std::int64_t{1} << 20;
+  // Groups narrower than this spend more on their rows' set-up and hand-over than
+  // on filling them: a sweep of 1,000 positions against 2,000 rows takes 1.26 ms
+  // alone, 0.72 ms in three groups, 0.67 ms in four and as long in six.
+  constexpr int kMinGroupColumns = 240;
+  // Below about half a million cells per group a helper's wake-up costs more than
+  // its share of the sweep.
+  constexpr std::int64_t kMinGroupCells = std::int64_t{1} << 19;
   const auto byCells = static_cast<int>(
       std::min<std::int64_t>(groups, static_cast<std::int64_t>(rows) * length / kMinGroupCells));
   if (!narrowGroups) groups = std::min({groups, length / kMinGroupColumns, byCells});

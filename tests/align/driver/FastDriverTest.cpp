@@ -170,7 +170,7 @@ TEST(FastDriverMemory, PassIsCheckedForTheWholeTeamBeforeItRuns) {
   }
 }
 
-// A lone sequence on four threads: at 1,200 nt its sweep is too small to share;
+// A lone sequence on four threads: at 600 nt its sweep is too small to share;
 // at 3,000 nt it is swept in four groups of skewed lanes, one per thread, and an
 // alignment pass goes through it on the team rather than on one member. Either
 // way, what the check before a step counts for it covers what the sweep then holds.
@@ -179,7 +179,7 @@ TEST(FastDriverMemory, LoneSweepIsCountedAsItIsShared) {
     int length;
     bool shared;
   };
-  for (const Case c : {Case{1200, false}, Case{3000, true}}) {
+  for (const Case c : {Case{600, false}, Case{3000, true}}) {
     const std::string residues = test::SequenceFamily(31).ancestor(c.length);
     std::vector<FSequence> sequences{FSequence("lone", residues, dnaAlphabet)};
     const WeightMatrix S = test::simpleMatrix(4, -2);
