@@ -76,6 +76,7 @@ struct AlignmentMeasures::Kept {
 
 AlignmentMeasures::AlignmentMeasures() : kept_(std::make_unique<Kept>()) {}
 AlignmentMeasures::~AlignmentMeasures() = default;
+std::size_t AlignmentMeasures::textsCounted() const { return kept_->textsCounted; }
 
 class AlignmentMeasuresAccess {
  public:
@@ -173,7 +174,5 @@ void AlignmentMetrics::count(int threads) {
   rows_ = {};
   text_.reset();
 }
-
-std::size_t alignmentTextsCounted() { return AlignmentMeasuresAccess::current().textsCounted; }
 
 }  // namespace pelorine

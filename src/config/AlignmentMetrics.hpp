@@ -58,6 +58,11 @@ class AlignmentMeasures {
   AlignmentMeasures(const AlignmentMeasures&) = delete;
   AlignmentMeasures& operator=(const AlignmentMeasures&) = delete;
 
+  // The pairs of each distinct text of an alignment file are counted once while
+  // these measures are in use: a file whose bytes were measured before gives that
+  // measure again. This is how many texts they counted.
+  std::size_t textsCounted() const;
+
   struct Kept;
 
  private:
@@ -66,10 +71,5 @@ class AlignmentMeasures {
 };
 
 using MeasuresInUse = ScopedOnThread<AlignmentMeasures>;
-
-// The pairs of each distinct text of an alignment file are counted once in the
-// measures in use: a file whose bytes were measured before gives that measure
-// again. This is how many texts they counted.
-std::size_t alignmentTextsCounted();
 
 }  // namespace pelorine

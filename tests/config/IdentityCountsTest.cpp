@@ -107,23 +107,25 @@ TEST(IdentityCountsTest, EachTextOfTheAlignmentIsCountedOnce) {
   const std::string first = ">a\nAC-TTG\n>b\nAG-TTG\n>c\nACGTTA\n";
   const std::string second = ">a\nAC-TTG\n>b\nAG-TTG\n>c\nACGTTG\n";
   test::writeFile(path, first);
-  const std::size_t before = alignmentTextsCounted();
+  AlignmentMeasures measures;
+  const MeasuresInUse measuring(measures);
+  const std::size_t before = measures.textsCounted();
   const double firstMeasure = AlignmentMetrics(path).meanIdentity;
-  EXPECT_EQ(alignmentTextsCounted(), before + 1);
+  EXPECT_EQ(measures.textsCounted(), before + 1);
   test::writeFile(path, first);
   EXPECT_TRUE(sameBits(AlignmentMetrics(path).meanIdentity, firstMeasure));
-  EXPECT_EQ(alignmentTextsCounted(), before + 1);
+  EXPECT_EQ(measures.textsCounted(), before + 1);
   test::writeFile(path, second);
   const double secondMeasure = AlignmentMetrics(path).meanIdentity;
-  EXPECT_EQ(alignmentTextsCounted(), before + 2);
+  EXPECT_EQ(measures.textsCounted(), before + 2);
   EXPECT_NE(secondMeasure, firstMeasure);
   test::writeFile(path, first);
   EXPECT_TRUE(sameBits(AlignmentMetrics(path).meanIdentity, firstMeasure));
-  EXPECT_EQ(alignmentTextsCounted(), before + 2);
+  EXPECT_EQ(measures.textsCounted(), before + 2);
   // Another name with the same bytes is the same text.
   test::writeFile(dir.file("copy.fa"), second);
   EXPECT_TRUE(sameBits(AlignmentMetrics(dir.file("copy.fa")).meanIdentity, secondMeasure));
-  EXPECT_EQ(alignmentTextsCounted(), before + 2);
+  EXPECT_EQ(measures.textsCounted(), before + 2);
 }
 
 }  // namespace
