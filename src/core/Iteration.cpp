@@ -1,8 +1,10 @@
 #include "core/Iteration.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "config/PelorineInitializer.hpp"
@@ -12,6 +14,18 @@
 #include "sequence/InputText.hpp"
 
 namespace pelorine {
+
+namespace {
+
+// Whether the two names are one existing file, by any path or link; standard input
+// is no file here.
+bool namesOneFile(const std::string& a, const std::string& b) {
+  if (a == kStandardInputName) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
 
 bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>& B) {
   if (A.empty()) return true;
@@ -45,8 +59,8 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
   // Read once for the first run, which estimates from it, checks it and builds its
-  // profile from it; each later run reads the file again, which may be the output
-  // the run before it has just written.
+  // profile from it; each later run reads the file again, or, where it is the output
+  // file, takes what the run before has just written there.
   std::shared_ptr<const StartingAlignment> start = readStartingAlignment(startingAlignmentFile, "alignment file");
   alignmentSequences(*start, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return {};
@@ -67,6 +81,9 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
   // is what it prints, which the first run's transcript replays.
   RunInputs firstRunInputs;
   RunTranscript firstRunTranscript;
+  // What the last run wrote into the starting alignment file; null when it wrote
+  // elsewhere.
+  std::shared_ptr<const std::string> writtenText;
   // The transcript is copied from standard output itself, which only the program
   // may redirect.
   if (iterationLimit >= 2 && (!verbose || context.mayCopyStandardOutput)) {
@@ -75,7 +92,11 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
 
   for (int i = 1; i <= iterationLimit; ++i) {
     if (verbose) std::cout << "\n\t\t         ITERATION: " << i << "\n\t\t         ============" << std::endl;
-    if (i > 1) start = readStartingAlignment(startingAlignmentFile, "starting alignment file");
+    if (i > 1 && writtenText != nullptr) {
+      start = startingAlignmentWritten(startingAlignmentFile, std::move(writtenText));
+    } else if (i > 1) {
+      start = readStartingAlignment(startingAlignmentFile, "starting alignment file");
+    }
     if (i == 2) {
       RunInputs secondRunInputs;
       if (secondRunInputs.take(inputFile, *start) && secondRunInputs.sameAs(firstRunInputs)) {
@@ -85,8 +106,13 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
     }
     PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose, settings.threads);
     const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
-    run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
-        keepTranscript ? &firstRunTranscript : nullptr);
+    std::string saved = run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
+                            keepTranscript ? &firstRunTranscript : nullptr);
+    // Looked at once the file is written: a replaced file is a new one, which a
+    // second name of the old one no longer shows.
+    if (save && !saveAtEnd && namesOneFile(startingAlignmentFile, outputFile)) {
+      writtenText = std::make_shared<const std::string>(std::move(saved));
+    }
     currentAlignment = configuration.sequences;
     if (sameAlignment(previousAlignment, currentAlignment)) break;
     previousAlignment = currentAlignment;

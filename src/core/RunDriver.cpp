@@ -178,8 +178,8 @@ void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int
   polish::polishAlignment(sequences, settings);
 }
 
-void run(PelorineInitializer& configuration, RunContext& context, std::string* keptText, RunTranscript* transcript,
-         bool polish) {
+std::string run(PelorineInitializer& configuration, RunContext& context, std::string* keptText,
+                RunTranscript* transcript, bool polish) {
   // Processor time of all threads on Linux (1,000,000 ticks a second); the Windows
   // C runtime's clock counts the wall time since the process started (1,000 a second).
   const std::clock_t startReading = std::clock();
@@ -237,6 +237,8 @@ void run(PelorineInitializer& configuration, RunContext& context, std::string* k
     std::cout << "Sequences were aligned successfully at file: " << configuration.outputFile << std::endl
               << "******Pelorine will now terminate******\n";
   }
+  if (keptText != nullptr) return std::string();
+  return text;
 }
 
 void replayRun(const RunTranscript& transcript) {

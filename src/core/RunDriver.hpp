@@ -20,9 +20,10 @@ struct RunTranscript {
 // Runs the configuration. The alignment is saved at its step, or, when keptText is
 // given, left there for the caller to save once at the end. When transcript is
 // given, it receives a copy of what the run prints on standard output. With polish
-// the polishing stage works on the refined alignment before it is saved.
-void run(PelorineInitializer& configuration, RunContext& context, std::string* keptText = nullptr,
-         RunTranscript* transcript = nullptr, bool polish = false);
+// the polishing stage works on the refined alignment before it is saved. Gives
+// the text saved (empty when it was kept).
+std::string run(PelorineInitializer& configuration, RunContext& context, std::string* keptText = nullptr,
+                RunTranscript* transcript = nullptr, bool polish = false);
 
 // Prints what the run of transcript printed, with the execution time of this
 // replay in its place.

@@ -32,4 +32,9 @@ struct StartingAlignment {
 // message naming fileRole ("alignment file") and file.
 std::shared_ptr<const StartingAlignment> readStartingAlignment(const std::string& file, const std::string& fileRole);
 
+// The starting alignment that file holds now because text was just written to it
+// (uncompressed, as a reader gets it): what readStartingAlignment would give.
+std::shared_ptr<const StartingAlignment> startingAlignmentWritten(const std::string& file,
+                                                                  std::shared_ptr<const std::string> text);
+
 }  // namespace pelorine
