@@ -25,7 +25,7 @@ struct Inputs {
   std::vector<std::vector<std::int32_t>> codes;
   std::vector<Profile> sequenceProfiles;
   WeightMatrix S;
-  FNW aligner{-20, -2, -20, -2, -15, -1, {}, {}};
+  FNW aligner{GapPenalties{-20, -2, -20, -2, -15, -1}, {}, {}};
 };
 
 // Columns of 200 sequences mostly agreeing, with a few other residues and gaps.
