@@ -125,14 +125,35 @@ std::uint64_t FastEngineState::tableBytes(const Profile& mainProfile) const {
   return bytes;
 }
 
+// The choice weighs the fills of the two ways at the longest sequence. A thread's
+// own sweep is filled about twice where its directions take more blocks than one
+// (the traceback fills each block again); a shared one has the team's budget, and
+// fills again only the groups its traceback reaches, about half of them. Shared,
+// a sweep of G groups runs at about four fifths of G threads' speed: a group waits
+// for the rows of the one on its left, and wide groups come near it (1,000
+// positions in four groups: 1.9 times as fast as alone). Shared sweeps
+// won on 4 x 30 kb at 4, 8 and 15 threads (6.9 s to 3.6 s, 5.9 s to 2.2 s, 6.8 s
+// to 2.4 s), 12 x 8 kb and 50 x 10 kb at 15 threads (1.02 s to 0.67 s, 4.5 s to
+// 3.6 s); a thread's own sweeps win where many sequences give every thread several
+// whole sweeps of its own.
 bool FastEngineState::passSharesSweeps(const Profile& mainProfile) const {
   const std::size_t n = codes_.size();
-  if (threads() < 3 || n == 0 || 3 * n > threads() || mainProfile.columns.empty()) return false;
+  if (threads() < 2 || n == 0 || mainProfile.columns.empty()) return false;
+  const int rows = static_cast<int>(mainProfile.columns.size());
+  const int longest = static_cast<int>(std::max<std::size_t>(1, codes_[longestOf(0, static_cast<int>(n))].size()));
   const SweepSharing team{static_cast<int>(threads()), FastAligner::kWavefrontMinCells, false};
-  const KernelChoice choice = chooseKernel(FillKernel::Auto, 1, static_cast<int>(mainProfile.columns.size()),
-                                           static_cast<int>(codes_[longestOf(0, static_cast<int>(n))].size()),
-                                           processorHasAvx2(), team);
-  return choice.skewGroups > 1;
+  const KernelChoice choice = chooseKernel(FillKernel::Auto, 1, rows, longest, processorHasAvx2(), team);
+  if (choice.skewGroups <= 1) return false;
+  constexpr double kSharedSpeed = 0.8;
+  const int blocksAlone = SweepLayout::of(rows, longest, FillKernel::Avx2Skewed, 1, budget_).plan.blocks;
+  const int blocksShared =
+      SweepLayout::of(rows, longest, FillKernel::Avx2Skewed, choice.skewGroups, teamBudget_).plan.blocks;
+  const double fillsAlone = 2.0 - 1.0 / blocksAlone;
+  const double fillsShared = 1.0 + 0.5 * (1.0 - 1.0 / blocksShared);
+  const double sweepsPerThread = static_cast<double>((n + threads() - 1) / threads());
+  const double alone = sweepsPerThread * fillsAlone;
+  const double shared = static_cast<double>(n) * fillsShared / (kSharedSpeed * choice.skewGroups);
+  return shared < alone;
 }
 
 // Refuses, before a pass, one that cannot fit even block by block: every thread of

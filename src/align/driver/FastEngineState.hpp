@@ -40,8 +40,8 @@ class FastEngineState {
 
   // Whether an alignment pass goes through its sequences one after the other with
   // every sweep shared by the team, rather than a block of them per thread: where
-  // there are a few long sequences for many threads (at most a third of a
-  // thread each), so that most threads of a pass would have nothing to do.
+  // a few long sequences would leave threads idle, or fill their directions twice
+  // in the thread's share of the budget, for longer than sharing each costs.
   bool passSharesSweeps(const Profile& mainProfile) const;
 
   // Refuses, before a pass, one that cannot fit even block by block.
