@@ -57,7 +57,7 @@ void FineTuningPass::run(const AlignmentTask& task, Profile& mainProfile,
                          const SequenceInputs& sequenceInputs, FastEngineState* fast, int stepNumber) {
   const int n = static_cast<int>(task.sequences.size());
   const int members = fast ? static_cast<int>(fast->threads()) : 1;
-  const int limit = roundLimitForTesting_ > 0 ? roundLimitForTesting_ : kLanes * members;
+  const int limit = plan_.roundLimit > 0 ? plan_.roundLimit : kLanes * members;
   tableGroup_ = -1;
   support_.clear();
   bool indexUsable = true;
@@ -140,7 +140,7 @@ bool FineTuningPass::foldAlone(const AlignmentTask& task, Profile& mainProfile, 
     if (!fast.pathHolds(a)) {
       const LaneInput lane{&task.aligners[a], fast.codes(a).data(), static_cast<int>(fast.codes(a).size())};
       TracedPath* paths[1] = {&fast.path(a)};
-      if (shareLoneSweepsForTesting_) fast.teamAligner().setWavefront(static_cast<int>(fast.threads()), 1, 2, true);
+      if (plan_.shareLoneSweeps) fast.teamAligner().setWavefront(static_cast<int>(fast.threads()), 1, 2, true);
       fast.teamAligner().recordPaths(tableFor(mainProfile, fast, fast.group(a)), &lane, 1, paths);
       fast.keepPath(a);
     }

@@ -24,19 +24,24 @@
 
 namespace pelorine {
 
+// How a pass plans its rounds where the engine's choice is not wanted: the largest
+// round (0: four sequences per thread), and lone sweeps shared by every thread in
+// skewed groups of any width, however small (false: where sharing pays).
+struct FineTuningPlan {
+  int roundLimit = 0;
+  bool shareLoneSweeps = false;
+};
+
 class FineTuningPass {
  public:
+  explicit FineTuningPass(FineTuningPlan plan = FineTuningPlan{}) : plan_(plan) {}
+
   // fast is null for the reference engine. Kept across the passes of a run: a
   // round's size follows how often folds have changed the profile so far in the
   // pass, starting from the previous pass's share.
   void run(const AlignmentTask& task, Profile& mainProfile, const SequenceInputs& sequenceInputs,
            FastEngineState* fast, int stepNumber);
 
-  // For tests: the largest round (0: four sequences per thread).
-  void setRoundLimitForTesting(int limit) { roundLimitForTesting_ = limit; }
-  // For tests: a lone sweep is shared by every thread in skewed groups of any
-  // width, however small.
-  void shareLoneSweepsForTesting() { shareLoneSweepsForTesting_ = true; }
 
  private:
   // Sweeps count sequences from first on the team and folds them in order up to
@@ -56,8 +61,7 @@ class FineTuningPass {
   SupportIndex support_;
   FoldEdits edits_;
   double previousShare_ = 0.5;
-  int roundLimitForTesting_ = 0;
-  bool shareLoneSweepsForTesting_ = false;
+  FineTuningPlan plan_;
 };
 
 }  // namespace pelorine

@@ -83,26 +83,7 @@ class FastAligner {
   // swept alone.
   static bool loneSweepFits(const PairScoreTable& table, int length);
 
-  // For tests: fill only, expanding lane k's directions into the reference's three
-  // tables (boundaries included) and giving the end state of every lane. Uses the
-  // whole-table plan whatever the budget.
-  struct ExpandedLane {
-    std::uint64_t endState;
-    DirectionTable DM, DV, DH;
-  };
-  std::vector<ExpandedLane> fillExpanded(const PairScoreTable& table, const LaneInput* lanes, int laneCount);
-
-  // For tests: fill only, one row per block, giving lane k's three score tables as
-  // the reference lays them out ((rows + 1) x (length + 1), boundaries included).
-  struct ScoreLane {
-    ScoreTable M, V, H;
-  };
-  std::vector<ScoreLane> fillScores(const PairScoreTable& table, const LaneInput* lanes, int laneCount);
-
   std::size_t bytesHeld() const;
-
-  // For tests: blocks of this many rows whatever the budget (0: as planned).
-  void setBlockRowsForTesting(int rows) { blockRowsForTesting_ = rows; }
 
   // A sweep of at least minCells cells (rows x columns), run outside any parallel
   // region, is filled by up to threads threads in a wavefront over column chunks
@@ -124,6 +105,8 @@ class FastAligner {
   static constexpr int kWavefrontGroupRows = 0;
 
  private:
+  // The tests' view of the fill: the tables a sweep gives, and the blocks it takes.
+  friend class FastAlignerProbe;
   struct Sweep;
   // Lays the sweep out for the kernel chooseKernel gives for `wanted` and reserves
   // its buffers; wholeTable keeps every row's directions whatever the budget or the
@@ -152,7 +135,9 @@ class FastAligner {
 
   std::size_t directionBudget_;
   FillKernel kernel_;
-  int blockRowsForTesting_ = 0;
+  // Blocks of this many rows whatever the budget (0: as the plan says); only the
+  // tests' probe of the fill sets it.
+  int blockRows_ = 0;
   int wavefrontThreads_ = 1;
   std::int64_t wavefrontMinCells_ = kWavefrontMinCells;
   int wavefrontGroupRows_ = kWavefrontGroupRows;

@@ -105,9 +105,7 @@ class RoundData {
     const AlignmentTask task{sequences_, aligners_, dnaAlphabet, true, 0, threads};
     const SequenceInputs inputs = inputsOfProfiles(profiles_);
     FastEngineState engine(task, inputs);
-    FineTuningPass tuning;
-    tuning.setRoundLimitForTesting(roundLimit);
-    if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
+    FineTuningPass tuning(FineTuningPlan{roundLimit, shareLoneSweeps});
     tuning.run(task, pass.profile, inputs, &engine, 3);
     pass.output = capture.text();
     return pass;
@@ -185,8 +183,7 @@ TEST(FineTuningRounds, RandomPassesEqualTheReference) {
         const AlignmentTask task{sequences, aligners, dnaAlphabet, false, 0, threads};
         const SequenceInputs inputs = inputsOfProfiles(profiles);
         FastEngineState engine(task, inputs);
-        FineTuningPass tuning;  // kept across passes, as the driver keeps it
-        if (shareLoneSweeps) tuning.shareLoneSweepsForTesting();
+        FineTuningPass tuning(FineTuningPlan{0, shareLoneSweeps});  // kept across passes, as the driver keeps it
         for (int pass = 0; pass < 2; ++pass) tuning.run(task, fast, inputs, &engine, 3);
         EXPECT_TRUE(test::sameProfile(fast, reference))
             << "round " << round << ", " << threads << " threads" << (shareLoneSweeps ? ", lone sweeps shared" : "");

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AlignTestProfiles.hpp"
+#include "FastAlignerProbe.hpp"
 #include "align/FNW.hpp"
 #include "align/ProfileEdits.hpp"
 #include "align/fast/FastAligner.hpp"
@@ -181,14 +182,14 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
   long cells = 0;
   for (int round = 0; round < 260; ++round) {
     // The expanded fill keeps every row whatever blocks a test asked for.
-    aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
+    FastAlignerProbe::setBlockRows(aligner, round % 2 == 0 ? 0 : 3);
     const Profile P = random.mainProfile(1 + random.below(90));
     const WeightMatrix S = random.matrix();
     PairScoreTable table;
     table.build(P, S);
     const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
     RandomLanes lanes(random, S, laneCount, GetParam().minLength, 90);
-    const auto fast = aligner.fillExpanded(table, lanes.inputs.data(), laneCount);
+    const auto fast = FastAlignerProbe::fillExpanded(aligner, table, lanes.inputs.data(), laneCount);
     for (int k = 0; k < laneCount; ++k) {
       const Profile Q = profileOfCodes(lanes.codes[k], k);
       FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
@@ -239,7 +240,7 @@ TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
     table.build(P, S);
     const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
     RandomLanes lanes(random, S, laneCount, GetParam().minLength, 70);
-    const auto fast = aligner.fillScores(table, lanes.inputs.data(), laneCount);
+    const auto fast = FastAlignerProbe::fillScores(aligner, table, lanes.inputs.data(), laneCount);
     for (int k = 0; k < laneCount; ++k) {
       const Profile Q = profileOfCodes(lanes.codes[k], k);
       FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
@@ -262,7 +263,7 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
   useWavefront(aligner, GetParam().wavefrontThreads);
   int insertions = 0, texts = 0;
   for (int round = 0; round < 240; ++round) {
-    aligner.setBlockRowsForTesting(round % 3 == 0 ? 0 : 1 + random.below(9));
+    FastAlignerProbe::setBlockRows(aligner, round % 3 == 0 ? 0 : 1 + random.below(9));
     const Profile P = random.mainProfile(GetParam().minLength + 1 + random.below(60));
     const WeightMatrix S = random.matrix();
     PairScoreTable table;
@@ -323,7 +324,7 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
   for (const Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{0, kSkewMinLength}, Case{2, kSkewMinLength}}) {
     const int blockRows = c.blockRows;
     FastAligner aligner;
-    aligner.setBlockRowsForTesting(blockRows);
+    FastAlignerProbe::setBlockRows(aligner, blockRows);
     // The long sequences' second case shares each skewed sweep among threads.
     useWavefront(aligner, blockRows == 1 || (c.minLength > 0 && blockRows == 0) ? 0 : 3);
     for (int round = 0; round < 12; ++round) {
@@ -394,7 +395,7 @@ TEST(FastFineTuning, BatchedPassesEqualTheReference) {
       Qs.push_back(profileOfCodes(codes[k], k));
     }
     FastAligner aligner;
-    aligner.setBlockRowsForTesting(round % 2 == 0 ? 0 : 3);
+    FastAlignerProbe::setBlockRows(aligner, round % 2 == 0 ? 0 : 3);
     useWavefront(aligner, round % 3 == 0 ? 0 : 2 + round % 4);
     for (int pass = 0; pass < 2; ++pass) {
       for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
