@@ -104,22 +104,32 @@ void timeBatches(benchmark::State& state, FastAligner& aligner, int length, int 
   setCells(state, static_cast<double>(length) * length * lanes);
 }
 
-// Times alignBatch of one sequence of `length` positions against a main profile of
-// `columns` columns: the first of the inputs' sequences, cut or lengthened.
-void timeLoneSequence(benchmark::State& state, FastAligner& aligner, int columns, int length) {
-  Inputs in = makeInputs(columns);
-  in.codes[0].resize(static_cast<std::size_t>(length), 1);
-  PairScoreTable table;
-  table.build(in.mainProfile, in.S);
-  const LaneInput input{&in.aligner, in.codes[0].data(), length};
-  std::string text;
-  std::string* pointer = &text;
-  bool insertion = false;
-  for (auto _ : state) {
-    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
-    benchmark::DoNotOptimize(insertion);
+// One sequence of `length` positions against a main profile of `columns` columns:
+// the first of the inputs' sequences, cut or lengthened.
+struct LoneSequence {
+  LoneSequence(int columns, int length) : in(makeInputs(columns)) {
+    in.codes[0].resize(static_cast<std::size_t>(length), 1);
+    table.build(in.mainProfile, in.S);
+    input = LaneInput{&in.aligner, in.codes[0].data(), length};
   }
-  setCells(state, static_cast<double>(columns) * length);
+  // Times alignBatch of the sequence, fill and traceback.
+  void time(benchmark::State& state, FastAligner& aligner) {
+    std::string text;
+    std::string* pointer = &text;
+    bool insertion = false;
+    for (auto _ : state) {
+      aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
+      benchmark::DoNotOptimize(insertion);
+    }
+    setCells(state, static_cast<double>(table.rows()) * input.length);
+  }
+  Inputs in;
+  PairScoreTable table;
+  LaneInput input{};
+};
+
+void timeLoneSequence(benchmark::State& state, FastAligner& aligner, int columns, int length) {
+  LoneSequence(columns, length).time(state, aligner);
 }
 
 bool skipWithoutAvx2(benchmark::State& state, FillKernel kernel) {
@@ -189,27 +199,15 @@ double processorSeconds() {
 void LoneSweep(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const int length = static_cast<int>(state.range(1));
-  const int columns = length + length * 3 / 10;
   FastAligner aligner;
   aligner.setWavefront(threads, FastAligner::kWavefrontMinCells);
-  Inputs in = makeInputs(columns);
-  in.codes[0].resize(static_cast<std::size_t>(length), 1);
-  PairScoreTable table;
-  table.build(in.mainProfile, in.S);
-  const LaneInput input{&in.aligner, in.codes[0].data(), length};
-  std::string text;
-  std::string* pointer = &text;
-  bool insertion = false;
+  LoneSequence lone(length + length * 3 / 10, length);
   const double cpuBefore = processorSeconds();
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    aligner.alignBatch(table, &input, 1, &pointer, &insertion, kAlphabet);
-    benchmark::DoNotOptimize(insertion);
-  }
+  lone.time(state, aligner);
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["cpu/real"] = (processorSeconds() - cpuBefore) / real;
   state.counters["engine MB"] = static_cast<double>(aligner.bytesHeld()) / (1024.0 * 1024.0);
-  setCells(state, static_cast<double>(columns) * length);
 }
 void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::ScalarLanes, kLanes); }
 void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }

@@ -258,6 +258,27 @@ class TemporaryFile {
   bool closed_ = false;
 };
 
+// The file path names, behind its links, into target; an existing one is opened
+// for appending and closed again, so that one the user may not write is refused
+// while not a byte of it changes.
+WriteOutcome reachTarget(const std::string& path, bool exists, fs::path& target) {
+  target = followLinks(path);
+  if (target.empty()) return notOpened(ELOOP);
+  if (exists) {
+    const int probe = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (probe < 0) return notOpened(errno);
+    ::close(probe);
+  }
+  return {};
+}
+
+// A short name of our own beside the target, created exclusively: the target's
+// name may already be as long as a name can be, and no other file is ever taken over.
+std::string temporaryBeside(const fs::path& target) {
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  return (directory / ".pelorine-XXXXXX").string();
+}
+
 }  // namespace
 
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& text) {
@@ -278,19 +299,9 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& tex
   }
   if (isSystemPath(path) || (exists && !S_ISREG(existing.st_mode))) return writeInPlace(path, text);
 
-  const fs::path target = followLinks(path);
-  if (target.empty()) return notOpened(ELOOP);
-  // A file the user may not write stays as it is, as if written in place.
-  if (exists) {
-    const int probe = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (probe < 0) return notOpened(errno);
-    ::close(probe);
-  }
-
-  // A short name of our own beside the target, created exclusively: the target's
-  // name may already be as long as a name can be, and no other file is ever taken over.
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  TemporaryFile temporary((directory / ".pelorine-XXXXXX").string());
+  fs::path target;
+  if (const WriteOutcome refused = reachTarget(path, exists, target); !refused) return refused;
+  TemporaryFile temporary(temporaryBeside(target));
   if (temporary.descriptor() < 0) {
     const int error = errno;
     // Lack of space is no reason to try the file itself: the old text would go.
@@ -317,16 +328,9 @@ WriteOutcome checkOutputWritable(const std::string& path) {
   if (exists && (!S_ISREG(existing.st_mode) || standardStreamOf(existing) >= 0)) return {};
   if (isSystemPath(path)) return {};
 
-  const fs::path target = followLinks(path);
-  if (target.empty()) return notOpened(ELOOP);
-  if (exists) {
-    // Opened for appending and closed again: not a byte of it changes.
-    const int probe = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (probe < 0) return notOpened(errno);
-    ::close(probe);
-  }
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const TemporaryFile temporary((directory / ".pelorine-XXXXXX").string());
+  fs::path target;
+  if (const WriteOutcome refused = reachTarget(path, exists, target); !refused) return refused;
+  const TemporaryFile temporary(temporaryBeside(target));
   if (temporary.descriptor() >= 0) return {};
   const int error = errno;
   // Space may be freed while the run works; the write says so if it is not.

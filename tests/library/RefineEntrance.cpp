@@ -11,27 +11,10 @@
 #include <vector>
 
 #include "pelorine/Refine.hpp"
+#include "RecordFiles.hpp"
 #include "support/TestFiles.hpp"
 
 namespace {
-
-std::vector<pelorine::Record> readRecords(const std::string& path) {
-  std::vector<pelorine::Record> records;
-  const std::string text = pelorine::test::readFile(path);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (!line.empty() && line[0] == '>') {
-      records.push_back({line.substr(1), ""});
-    } else if (!records.empty()) {
-      records.back().text += line;
-    }
-    at = end + 1;
-  }
-  return records;
-}
 
 std::vector<std::string> splitAtCommas(const std::string& text) {
   std::vector<std::string> parts;
@@ -79,7 +62,8 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    const pelorine::RefineResult result = pelorine::refine(readRecords(argv[1]), readRecords(argv[2]), options);
+    const pelorine::RefineResult result =
+        pelorine::refine(pelorine::test::readRecords(argv[1]), pelorine::test::readRecords(argv[2]), options);
     for (const std::string& warning : result.warnings) std::cerr << warning;
     std::cout << pelorine::formatRecords(result.records);
   } catch (const pelorine::RefineError& error) {

@@ -12,28 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "RecordFiles.hpp"
 #include "support/TestFiles.hpp"
 
 namespace pelorine {
 namespace {
-
-std::vector<Record> readRecords(const std::string& path) {
-  std::vector<Record> records;
-  const std::string text = test::readFile(path);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (!line.empty() && line[0] == '>') {
-      records.push_back({line.substr(1), ""});
-    } else if (!records.empty()) {
-      records.back().text += line;
-    }
-    at = end + 1;
-  }
-  return records;
-}
 
 struct Call {
   std::vector<Record> sequences;
@@ -43,7 +26,8 @@ struct Call {
 
 std::vector<Call> threeCalls() {
   const std::string examples = std::string(PELORINE_SOURCE_DIR) + "/examples/";
-  Call estimation{readRecords(examples + "sequences.fa"), readRecords(examples + "rough-alignment.fa"), {}};
+  Call estimation{test::readRecords(examples + "sequences.fa"), test::readRecords(examples + "rough-alignment.fa"),
+                  {}};
   estimation.options.threads = 2;
   // The other call refines other records, so that one run reading the other's shows.
   Call explicitValues = estimation;
