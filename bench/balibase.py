@@ -358,7 +358,9 @@ def main():
     with open(json_path, "w") as f:
         for method in methods:
             for case in cases:
-                f.write(json.dumps(records[(method, case["id"])], sort_keys=True) + "\n")
+                # The start's digest and the exit status stay in the cache; the error says why a run failed.
+                record = {k: v for k, v in records[(method, case["id"])].items() if k not in ("start", "exit")}
+                f.write(json.dumps(record, sort_keys=True, separators=(",", ":")) + "\n")
     failed = sum(records[(m, c["id"])]["status"] != "ok" for m in methods for c in cases)
     if failed:
         print("%d runs failed; see %s" % (failed, json_path), file=sys.stderr)
