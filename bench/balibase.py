@@ -215,6 +215,9 @@ class Runner:
         command = self.command(method, case, part)
         writes_file = part in command
         capture = alignment + ".stdout" if writes_file else part
+        # A run stopped before left its part behind; a program that writes nothing must not pass with it.
+        if os.path.exists(part):
+            os.remove(part)
         load = os.getloadavg()[0]
         status, cpu, wall, errors = run_child(command, capture)
         record = {"case": case, "set": self.rv[case], "method": method, "status": "ok", "exit": status,
