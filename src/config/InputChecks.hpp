@@ -10,18 +10,24 @@
 
 namespace pelorine {
 
-struct StartingAlignment;
+struct FastaInput;
+using StartingAlignment = FastaInput;
 
 // The run's alphabet is a nucleotide one; a first record holding a letter only
 // proteins have is refused, naming that letter. Called before checkSequencesUsable,
 // whose messages assume a nucleotide alphabet.
 void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
                              const std::string& alphabet);
+// The same, citing the input the sequences were taken from.
+void checkNucleotideAlphabet(const FastaInput& input, const std::vector<FSequence>& sequences,
+                             const std::string& alphabet);
 
 // Every sequence has residues, and every residue code is one of the scorableCodes
 // codes the run's matrix scores (Scoring::scorableCodes). Expects the alphabet
 // checkNucleotideAlphabet has let through.
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
+                          std::size_t scorableCodes);
+void checkSequencesUsable(const FastaInput& input, const std::vector<FSequence>& sequences,
                           std::size_t scorableCodes);
 
 // The starting alignment gives at least one column, and every residue it shows is

@@ -20,19 +20,19 @@ std::unique_ptr<PelorineInitializer> configurationOf(const RefineSettings& setti
       ParameterFiles files = *settings.parameterFiles;
       if (files.aligningMatrixFile.empty()) files.aligningMatrixFile = files.motifMatrixFile;
       if (files.motifMatrixFile.empty()) files.motifMatrixFile = files.aligningMatrixFile;
-      return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, files.parametersFile,
-                                                   files.motifMatrixFile, files.aligningMatrixFile,
-                                                   settings.startingAlignmentFile, settings.verbose);
+      return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, files.parametersFile,
+                                                   files.motifMatrixFile, files.aligningMatrixFile, settings.start,
+                                                   settings.verbose);
     }
     case RunMode::Explicit: {
       const ExplicitValues& values = *settings.explicitValues;
-      return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile,
-                                                   settings.startingAlignmentFile, settings.verbose, values.penalties,
-                                                   values.bonusFactor, values.coefficient);
+      return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, settings.start,
+                                                   settings.verbose, values.penalties, values.bonusFactor,
+                                                   values.coefficient);
     }
     case RunMode::Estimation: break;
   }
-  return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, settings.startingAlignmentFile,
+  return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, settings.start,
                                                settings.verbose);
 }
 

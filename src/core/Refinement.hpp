@@ -13,6 +13,7 @@
 #include "core/RunContext.hpp"
 #include "pelorine/Refine.hpp"
 #include "sequence/FSequence.hpp"
+#include "sequence/FastaInput.hpp"
 
 namespace pelorine {
 
@@ -43,10 +44,12 @@ struct ParameterFiles {
 enum class RunMode { ParametersFile, Explicit, Estimation };
 
 struct RefineSettings {
-  // The names the run reads and writes, and cites in its messages.
-  std::string inputFile;
+  // The sequences and the starting alignment: files the runs read, or records in
+  // hand; the names the messages cite either way.
+  InputSource sequences{std::string()};
+  InputSource start{std::string()};
+  // The name the run writes and cites.
   std::string outputFile;
-  std::string startingAlignmentFile;
   // The parameters-file mode when given; else the explicit mode when these are
   // given; else the estimation mode.
   std::optional<ParameterFiles> parameterFiles;

@@ -18,6 +18,8 @@ struct FastaRecord {
   std::string text;
 };
 
+inline bool operator==(const FastaRecord& a, const FastaRecord& b) { return a.name == b.name && a.text == b.text; }
+
 // The white space (" \t\n\v\f\r") a reader drops from both ends of what it keeps.
 enum class Trim { Nothing, Names, NamesAndTexts };
 
