@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "sequence/Alphabet.hpp"
-
 namespace pelorine {
 
 bool sameRecords(const FastaInput& a, const FastaInput& b) {
@@ -21,8 +19,7 @@ std::shared_ptr<const FastaInput> fastaInputOf(const std::string& file, std::vec
   for (FastaRecord& record : records) {
     // A line of one space is skipped as an empty one is.
     if (record.text == " ") record.text.clear();
-    record.text = toUpperAscii(std::move(record.text));
-    if (gaps == Gaps::DotsAsDashes) record.text = withDotsAsGaps(std::move(record.text));
+    record.text = keptText(std::move(record.text), gaps);
   }
   input->records = std::move(records);
   return input;

@@ -30,6 +30,10 @@ std::string trimmedEnds(std::string text);
 // where others write '-', and the starting alignment reads both as '-'.
 enum class Gaps { AsWritten, DotsAsDashes };
 
+// A record's text as every reader keeps it once its lines are joined: in upper case
+// (a to z only), with '.' as '-' where gaps says so.
+std::string keptText(std::string text, Gaps gaps);
+
 class FastaRecordScanner {
  public:
   explicit FastaRecordScanner(std::istream& in, Trim trim = Trim::Nothing, Gaps gaps = Gaps::AsWritten);
