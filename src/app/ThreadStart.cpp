@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "align/driver/AlignmentDriver.hpp"
+#include "core/Refinement.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/MessageText.hpp"
 
@@ -87,7 +87,7 @@ int startThreadsOrRefuse(int asked, bool askedByOption) {
   // Only the reference engine's passes run in an OpenMP team; the fast engine, the
   // measures and the polishing stage start their threads themselves, as many as
   // their work can use.
-  if (defaultAlignmentEngine() != AlignmentEngine::Reference) return asked;
+  if (!passesRunInAnOpenMPTeam()) return asked;
   return startTeamOrRefuse(asked, askedByOption);
 }
 

@@ -16,7 +16,12 @@ namespace {
 
 constexpr const char* kNucleotidesOnly =
     "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
-    "and N) only.\n";
+    "and N) only";
+constexpr const char* kProteinHint = "; for protein sequences, give --protein";
+constexpr const char* kProteinLetters =
+    "with --protein Pelorine scores the letters A to Z (B, Z, J and X as ambiguity codes, U as C, O as K) and '*'";
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name) {
   return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + citedText(name) + ")";
@@ -35,16 +40,19 @@ std::string place(const std::string& role, const std::string& file, std::size_t 
   return place(role, file, record, name) + ", position " + std::to_string(position + 1) + ": ";
 }
 
-// Why a character cannot be scored, in words a user can act on. The alphabet is a
-// nucleotide one by now, and each of its five codes has a matrix row, so the
-// character is one the alphabet does not hold; T and U are both held by either.
-// Only the sequences file can hold a gap here: the starting alignment reads both.
-std::string whyUnusable(char c) {
+// Why a character cannot be scored, in words a user can act on. A nucleotide
+// alphabet's five codes and the protein alphabet's 24 each have a matrix row, so
+// the character is one the alphabet does not hold; T and U are both held by either
+// nucleotide alphabet. Only the sequences file can hold a gap here: the starting
+// alignment reads both.
+std::string whyUnusable(char c, bool protein) {
   if (c == kGap || c == kDotGap) {
     return citedCharacter(c) + " is a gap, but the input sequences must be given without gaps; " +
-           std::string(kNucleotidesOnly);
+           (protein ? std::string(kProteinLetters) : std::string(kNucleotidesOnly)) + ".\n";
   }
-  return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly;
+  if (protein) return citedCharacter(c) + " is not an amino-acid letter; " + kProteinLetters + ".\n";
+  // A letter here is one proteins have (the nucleotides' own are all scored).
+  return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly + (isLetter(c) ? kProteinHint : "") + ".\n";
 }
 
 // The checks of the sequences, citing file, whose first record's text began with
@@ -58,16 +66,16 @@ void checkNucleotides(const std::string& file, std::size_t leading, const std::v
   const std::size_t at = first.residues.find_first_of(proteinOnlyLetters);
   if (at == std::string::npos) {
     throw FatalError(place("sequences file", file, 0, first.name) + ": the sequences are not nucleotides; " +
-                         kNucleotidesOnly,
+                         kNucleotidesOnly + kProteinHint + ".\n",
                      Stream::Err);
   }
-  throw FatalError(place("sequences file", file, leading, 0, first.name, at) + citedCharacter(first.residues[at]) +
-                       " is not a nucleotide; " + kNucleotidesOnly,
+  throw FatalError(place("sequences file", file, leading, 0, first.name, at) + whyUnusable(first.residues[at], false),
                    Stream::Err);
 }
 
 void checkUsable(const std::string& file, std::size_t leading, const std::vector<FSequence>& sequences,
-                 std::size_t scorableCodes) {
+                 std::size_t scorableCodes, const std::string& alphabet) {
+  const bool protein = alphabet == proteinAlphabet;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const FSequence& sequence = sequences[k];
     // Its weight would be 0 and its gap penalties infinite.
@@ -79,7 +87,8 @@ void checkUsable(const std::string& file, std::size_t leading, const std::vector
     for (std::size_t p = 0; p < sequence.residueCodes.size(); ++p) {
       const std::int32_t code = sequence.residueCodes[p];
       if (isScorable(code, scorableCodes)) continue;
-      throw FatalError(place("sequences file", file, leading, k, sequence.name, p) + whyUnusable(sequence.residues[p]),
+      throw FatalError(
+          place("sequences file", file, leading, k, sequence.name, p) + whyUnusable(sequence.residues[p], protein),
                        Stream::Err);
     }
   }
@@ -98,13 +107,13 @@ void checkNucleotideAlphabet(const FastaInput& input, const std::vector<FSequenc
 }
 
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t scorableCodes) {
-  checkUsable(file, textBeforeFirstHeader(file), sequences, scorableCodes);
+                          std::size_t scorableCodes, const std::string& alphabet) {
+  checkUsable(file, textBeforeFirstHeader(file), sequences, scorableCodes, alphabet);
 }
 
 void checkSequencesUsable(const FastaInput& input, const std::vector<FSequence>& sequences,
-                          std::size_t scorableCodes) {
-  checkUsable(input.file, input.textBeforeFirstHeader, sequences, scorableCodes);
+                          std::size_t scorableCodes, const std::string& alphabet) {
+  checkUsable(input.file, input.textBeforeFirstHeader, sequences, scorableCodes, alphabet);
 }
 
 void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
@@ -115,6 +124,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
 void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std::string& alphabet,
                                   std::size_t scorableCodes) {
   const std::string& file = alignment.file;
+  const bool protein = alphabet == proteinAlphabet;
   if (!alignment.opened()) throw FileNotOpened(alignmentOpenFailureMessage(file), Stream::Err);
   if (!alignment.hasHeader) throw FatalError(alignmentNoRecordMessage(file), Stream::Err);
   // The profile takes one column per character of the first row.
@@ -129,7 +139,7 @@ void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std:
       const std::int32_t code = residueCode(alphabet, row[p]);
       if (isScorable(code, scorableCodes)) continue;
       throw FatalError(place("starting alignment file", file, alignment.textBeforeFirstHeader, k, record.name, p) +
-                           whyUnusable(row[p]),
+                           whyUnusable(row[p], protein),
                        Stream::Err);
     }
   }

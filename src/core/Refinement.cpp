@@ -1,5 +1,6 @@
 #include "core/Refinement.hpp"
 
+#include "align/driver/AlignmentDriver.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "core/Iteration.hpp"
 #include "core/RunDriver.hpp"
@@ -22,18 +23,18 @@ std::unique_ptr<PelorineInitializer> configurationOf(const RefineSettings& setti
       if (files.motifMatrixFile.empty()) files.motifMatrixFile = files.aligningMatrixFile;
       return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, files.parametersFile,
                                                    files.motifMatrixFile, files.aligningMatrixFile, settings.start,
-                                                   settings.verbose);
+                                                   settings.verbose, settings.residues);
     }
     case RunMode::Explicit: {
       const ExplicitValues& values = *settings.explicitValues;
       return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, settings.start,
                                                    settings.verbose, values.penalties, values.bonusFactor,
-                                                   values.coefficient);
+                                                   values.coefficient, settings.residues);
     }
     case RunMode::Estimation: break;
   }
   return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, settings.start,
-                                               settings.verbose);
+                                               settings.verbose, settings.residues);
 }
 
 }  // namespace
@@ -53,5 +54,7 @@ std::vector<FSequence> refine(const RefineSettings& settings, RunContext& contex
   run(*configuration, context, settings.save ? nullptr : &unsaved, nullptr, settings.polish);
   return std::move(configuration->sequences);
 }
+
+bool passesRunInAnOpenMPTeam() { return defaultAlignmentEngine() == AlignmentEngine::Reference; }
 
 }  // namespace pelorine

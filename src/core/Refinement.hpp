@@ -12,6 +12,7 @@
 #include "align/Scoring.hpp"
 #include "core/RunContext.hpp"
 #include "pelorine/Refine.hpp"
+#include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 #include "sequence/FastaInput.hpp"
 
@@ -54,6 +55,8 @@ struct RefineSettings {
   // given; else the estimation mode.
   std::optional<ParameterFiles> parameterFiles;
   std::optional<ExplicitValues> explicitValues;
+  // Nucleotides (the alphabet detected from the first record) or proteins.
+  ResidueKind residues = ResidueKind::Nucleotide;
   // The estimation mode's limit on its runs.
   int iterationLimit = 5;
   bool verbose = false;
@@ -76,5 +79,10 @@ std::unique_ptr<PelorineInitializer> buildConfiguration(const RefineSettings& se
 // runs up to its limit. Gives the sequences of the last run, their aligned texts
 // the refined alignment (none when the limit is below 1).
 std::vector<FSequence> refine(const RefineSettings& settings, RunContext& context);
+
+// Whether the alignment passes run in an OpenMP team (the reference engine), whose
+// threads the program makes sure it can start before the run. Nothing else of a
+// run starts one.
+bool passesRunInAnOpenMPTeam();
 
 }  // namespace pelorine

@@ -64,15 +64,18 @@ std::shared_ptr<const FastaInput> readSequencesInput(const InputSource& source) 
   return input;
 }
 
-void sequencesFrom(const FastaInput& input, std::vector<FSequence>& sequences, std::string& alphabet) {
-  alphabet.clear();
+void sequencesFrom(const FastaInput& input, std::vector<FSequence>& sequences, std::string& alphabet,
+                   ResidueKind residues) {
+  // An empty alphabet is decided by the first record.
+  alphabet = residues == ResidueKind::Protein ? proteinAlphabet : std::string();
   refuseUnusable(FileRole::Sequences, input);
   for (const FastaRecord& record : input.records) appendRecord(FileRole::Sequences, record, sequences, alphabet);
   assignLengthWeights(sequences);
 }
 
-void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {
-  sequencesFrom(*readSequencesInput(path), sequences, alphabet);
+void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet,
+                       ResidueKind residues) {
+  sequencesFrom(*readSequencesInput(path), sequences, alphabet, residues);
 }
 
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {

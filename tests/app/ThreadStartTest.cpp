@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "align/driver/AlignmentDriver.hpp"
+#include "core/Refinement.hpp"
 #include "sequence/FatalError.hpp"
 #include "support/TestFiles.hpp"
 
@@ -42,7 +42,7 @@ TEST(ThreadStartTest, ATeamThatCannotStartEndsTheRunOnlyWhereThePassesStartOne) 
   const std::string program = "'" + std::string(PELORIN_EXECUTABLE) + "'";
   const std::string inDir = "cd '" + dir.path() + "' && ulimit -s 8192 && ";
   ASSERT_EQ(std::system((inDir + program + " --threads 1" + run + " -o one.fa >/dev/null 2>&1").c_str()), 0);
-  const bool teamStarted = defaultAlignmentEngine() == AlignmentEngine::Reference;
+  const bool teamStarted = passesRunInAnOpenMPTeam();
   for (const auto& [environment, option, source, threads] : kUnstartable) {
     SCOPED_TRACE(source);
     const std::string command = inDir + environment + program + option + run + " -o out.fa >stdout 2>stderr";
