@@ -75,8 +75,9 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
   // Read once for the first run, which estimates from it, checks it and builds its
-  // profile from it; each later run reads the file again, or, where it is the output
-  // file, takes what the run before has just written there.
+  // profile from it; each later run reads the file again (records in hand are the
+  // same for every run), or, where it is the output file, takes what the run before
+  // has just written there.
   std::shared_ptr<const StartingAlignment> start = readStartingAlignment(settings.start, "alignment file");
   alignmentSequences(*start, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return {};
