@@ -5,9 +5,10 @@
 namespace pelorine {
 
 // The number of threads the run is to use, asked for by the option when
-// askedByOption, else by OMP_NUM_THREADS: where the alignment passes run in an
-// OpenMP team (the reference engine), what startTeamOrRefuse gives; else asked,
-// unprobed, since nothing of the run starts an OpenMP team.
+// askedByOption, else by OMP_NUM_THREADS or the processor count: where the
+// alignment passes run in an OpenMP team (the reference engine), what
+// startTeamOrRefuse gives; else asked, unprobed, since nothing of the run starts
+// an OpenMP team.
 int startThreadsOrRefuse(int asked, bool askedByOption);
 
 // Starts a team of the asked number of threads once, in a child process, while this
