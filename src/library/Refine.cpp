@@ -117,6 +117,7 @@ RefineSettings settingsOf(const RefineOptions& options, const std::vector<Record
   settings.iterationLimit = options.iterations;
   settings.verbose = options.verbose;
   settings.polish = options.polish;
+  settings.residues = options.alphabet == Alphabet::Protein ? ResidueKind::Protein : ResidueKind::Nucleotide;
   settings.save = false;
   // Decided once for the call and passed down to every stage; the OpenMP default is
   // that of the calling thread.
