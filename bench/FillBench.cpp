@@ -220,7 +220,7 @@ void PairScoreTableBuild(benchmark::State& state) {
   PairScoreTable table;
   for (auto _ : state) {
     table.build(in.mainProfile, in.S, omp_get_max_threads());
-    benchmark::DoNotOptimize(table.pair(0));
+    benchmark::DoNotOptimize(table.row(0));
   }
 }
 

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                                            DataCase{2, 3, 80},              // fewer sequences than threads
                                            DataCase{7, 2, 1600, 1, false},  // few and long: a pass shares its sweeps
                                            DataCase{4, 1, 50, 1, false},    // a lone sequence
-                                           DataCase{6, 4, 30, 2, true, true}));  // wider than the fast engine
+                                           DataCase{6, 4, 30, 2, true, true}));  // protein
 
 // The fast engine takes a sequence only where its matrix fits the pair-score table;
 // the reference engine takes the rest, whatever their width.
@@ -138,7 +138,7 @@ TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
       {5, {0, 1, 4, 2}, true},
       {static_cast<std::size_t>(PairScoreTable::kMaxCodes), {0, 7, 3}, true},
       {static_cast<std::size_t>(PairScoreTable::kMaxCodes) + 1, {0, 1, 2}, false},  // codes in range
-      {proteinAlphabet.size(), {0, 1, 2}, false},
+      {proteinAlphabet.size(), {0, 1, 20, 22, 23}, true},
       {5, {0, 5}, false},  // no row and column for code 5
       {5, {}, false},
   };

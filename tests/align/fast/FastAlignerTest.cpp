@@ -495,8 +495,9 @@ TEST(FastFineTuning, RowConstantsAndSupportAfterAFoldEqualAFreshRead) {
   EXPECT_EQ(table.largestMagnitude(), fresh.largestMagnitude());
   for (int i = 0; i < fresh.rows(); ++i) {
     EXPECT_EQ(table.finiteRow(i), fresh.finiteRow(i)) << "row " << i;
-    EXPECT_EQ(std::memcmp(table.pair(i), fresh.pair(i), sizeof(double) * PairScoreTable::kMaxCodes), 0) << "row " << i;
-    EXPECT_EQ(std::memcmp(table.term(i), fresh.term(i), sizeof(double) * PairScoreTable::kMaxCodes), 0) << "row " << i;
+    ASSERT_EQ(table.rowDoubles(), fresh.rowDoubles());
+    EXPECT_EQ(std::memcmp(table.row(i), fresh.row(i), sizeof(double) * static_cast<std::size_t>(fresh.rowDoubles())), 0)
+        << "row " << i;
     for (int k = 0; k < 4; ++k)
       for (int code = 0; code < kCodes; ++code) {
         const Site* site = P.columns[static_cast<std::size_t>(i)].findSite(code);
