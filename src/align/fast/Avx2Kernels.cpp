@@ -97,13 +97,22 @@ class ComboScores {
   ComboScores(const ComboScores&) = delete;
   ComboScores& operator=(const ComboScores&) = delete;
 
-  void at(int j, __m256d& s, __m256d& rs) const {
-    const std::int32_t* entry = lookup_ + static_cast<std::size_t>(j) * kLookupInts;
-    const double* low = combos_ + entry[0];
-    const double* high = high_ + entry[1];
-    s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low)), _mm_load_pd(high), 1);
-    rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low + 2)), _mm_load_pd(high + 2), 1);
-  }
+  // What the cells read, held by value so that the compiler keeps the pointers in
+  // registers: the kernel's stores may alias anything (the intrinsics' types), so
+  // members read through a reference would be read again after every store.
+  struct Reader {
+    const std::int32_t* lookup;
+    const double* low;
+    const double* high;
+    void at(int j, __m256d& s, __m256d& rs) const {
+      const std::int32_t* entry = lookup + static_cast<std::size_t>(j) * kLookupInts;
+      const double* first = low + entry[0];
+      const double* second = high + entry[1];
+      s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(first)), _mm_load_pd(second), 1);
+      rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(first + 2)), _mm_load_pd(second + 2), 1);
+    }
+  };
+  Reader reader() const { return Reader{lookup_, combos_, high_}; }
 
  private:
   static constexpr int kTableDoubles = kComboCodes * kComboCodes * kComboDoubles;
@@ -132,6 +141,9 @@ class ComboScores {
 // The same for a matrix of more codes: each lane loads {s, r x s} of its code from
 // its row of the table, and two unpacks sort the four pairs into s and r x s.
 class CodeScores {
+  // The lookup's 16-bit offsets, read where buildLaneLookup wrote them.
+  typedef std::uint16_t __attribute__((may_alias)) Offset;
+
  public:
   CodeScores(const PairScoreTable& table, int i, const std::int32_t* lookup) : lookup_(lookup) {
     for (const double*& row : rows_) row = table.row(i);
@@ -141,10 +153,11 @@ class CodeScores {
     for (int k = 0; k < kLanes; ++k) rows_[k] = table.row(rowOfLane[k]);
   }
 
+  // Read by value, as ComboScores::Reader is.
+  CodeScores reader() const { return *this; }
+
   void at(int j, __m256d& s, __m256d& rs) const {
-    const auto* entry = reinterpret_cast<const unsigned char*>(lookup_ + static_cast<std::size_t>(j) * kLookupInts);
-    std::uint16_t offset[kLanes];
-    for (int k = 0; k < kLanes; ++k) std::memcpy(&offset[k], entry + k * sizeof(std::uint16_t), sizeof(std::uint16_t));
+    const Offset* offset = reinterpret_cast<const Offset*>(lookup_ + static_cast<std::size_t>(j) * kLookupInts);
     // {s, r x s} of lanes 0 and 2, and of lanes 1 and 3.
     const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(rows_[0] + offset[0])),
                                               _mm_loadu_pd(rows_[2] + offset[2]), 1);
@@ -232,8 +245,8 @@ struct RowRange {
 // Entry j + 1 of a row from the entry on its left (left, on return the new one)
 // and the one above it (diag, on return the old entry j + 1); gives the cell's
 // direction word.
-template <class Scores, bool kFinite>
-__attribute__((always_inline)) inline std::uint32_t nextEntry(const Scores& scores, const LanePenalties& p, int j,
+template <bool kFinite, class Reader>
+__attribute__((always_inline)) inline std::uint32_t nextEntry(const Reader& scores, const LanePenalties& p, int j,
                                                               LaneScores& diag, LaneScores& left, RowView rows) {
   __m256d s, rs;
   scores.at(j, s, rs);
@@ -249,16 +262,17 @@ __attribute__((always_inline)) inline std::uint32_t nextEntry(const Scores& scor
 // The cells of one row after entry 0, which the caller has set; two entries at a
 // time, as they share their direction bytes.
 template <class Scores, bool kFinite>
-inline LaneScores rowAfterEdge(const Scores& scores, const LanePenalties& p, int columns, LaneScores diag,
+inline LaneScores rowAfterEdge(const Scores& row, const LanePenalties& p, int columns, LaneScores diag,
                                LaneScores left, RowView rows, std::uint8_t* directions) {
+  const auto scores = row.reader();
   int j = 0;
   for (; j + 1 < columns; j += 2) {
-    const std::uint32_t even = nextEntry<Scores, kFinite>(scores, p, j, diag, left, rows);
-    const std::uint32_t both = even | (nextEntry<Scores, kFinite>(scores, p, j + 1, diag, left, rows) << 4);
+    const std::uint32_t even = nextEntry<kFinite>(scores, p, j, diag, left, rows);
+    const std::uint32_t both = even | (nextEntry<kFinite>(scores, p, j + 1, diag, left, rows) << 4);
     std::memcpy(directions + static_cast<std::size_t>(j >> 1) * kLanes, &both, sizeof both);
   }
   if (j < columns) {
-    const std::uint32_t even = nextEntry<Scores, kFinite>(scores, p, j, diag, left, rows);
+    const std::uint32_t even = nextEntry<kFinite>(scores, p, j, diag, left, rows);
     std::memcpy(directions + static_cast<std::size_t>(j >> 1) * kLanes, &even, sizeof even);
   }
   return left;
