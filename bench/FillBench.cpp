@@ -38,9 +38,7 @@ struct Inputs {
 enum class Residues { Nucleotide, Protein };
 
 const std::string kAlphabet = "ACGT*";
-const std::string& alphabetOf(Residues residues) {
-  return residues == Residues::Protein ? proteinAlphabet : kAlphabet;
-}
+const std::string& alphabetOf(Residues residues) { return residues == Residues::Protein ? proteinAlphabet : kAlphabet; }
 
 // Columns of 200 sequences mostly agreeing, with a few other residues and gaps.
 Inputs makeInputs(int length, Residues residues = Residues::Nucleotide) {

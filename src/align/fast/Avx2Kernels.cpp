@@ -262,8 +262,8 @@ __attribute__((always_inline)) inline std::uint32_t nextEntry(const Reader& scor
 // The cells of one row after entry 0, which the caller has set; two entries at a
 // time, as they share their direction bytes.
 template <class Scores, bool kFinite>
-inline LaneScores rowAfterEdge(const Scores& row, const LanePenalties& p, int columns, LaneScores diag,
-                               LaneScores left, RowView rows, std::uint8_t* directions) {
+inline LaneScores rowAfterEdge(const Scores& row, const LanePenalties& p, int columns, LaneScores diag, LaneScores left,
+                               RowView rows, std::uint8_t* directions) {
   const auto scores = row.reader();
   int j = 0;
   for (; j + 1 < columns; j += 2) {
@@ -293,8 +293,8 @@ void oneRow(const Scores& scores, const LanePenalties& p, int i, const RowRange&
 // t - 4 group - k. fromLeft: lane 3 of the group on the left one sweep row before
 // (M, V, H), or nullptr for the boundary column.
 template <class Scores, bool kFinite>
-void skewedRow(const Scores& scores, const LanePenalties& p, int t, int width, RowView rows,
-               std::uint8_t* directions, const double* fromLeft) {
+void skewedRow(const Scores& scores, const LanePenalties& p, int t, int width, RowView rows, std::uint8_t* directions,
+               const double* fromLeft) {
   const LaneScores diag = loadScores(rows, 0);
   // Lanes 1..3 start from the last entries lanes 0..2 filled one sweep row before;
   // lane 0 from the group on the left, or from the boundary column.

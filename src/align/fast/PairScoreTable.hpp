@@ -8,9 +8,9 @@
 namespace pelorine {
 
 // The per-row constants of the fill for one main profile and one scoring matrix,
-// for a second profile whose every column is one Site of weight 1: pair(i)[c] is
+// for a second profile whose every column is one Site of weight 1: pair(i, c) is
 // the pair score s of main column i against residue code c, summed over the main
-// Sites in ascending code order exactly as the reference does, and term(i)[c] is
+// Sites in ascending code order exactly as the reference does, and term(i, c) is
 // maxWeightRatio(i) * s (NaN for an empty column, as in the reference). A row holds
 // the two side by side per code, so that one 16-byte load gives a kernel both.
 class PairScoreTable {
@@ -35,7 +35,7 @@ class PairScoreTable {
   bool pairsFinite() const { return pairsFinite_; }
   double largestMagnitude() const { return largest_; }
   int codeCount() const { return codeCount_; }
-  // Row i: entry 2c is pair(i)[c], entry 2c + 1 term(i)[c]; rowDoubles() = 2 x codeCount().
+  // Row i: entry 2c is pair(i, c), entry 2c + 1 term(i, c); rowDoubles() = 2 x codeCount().
   int rowDoubles() const { return stride_; }
   const double* row(int i) const { return entries_.data() + static_cast<std::size_t>(i) * stride_; }
   double pair(int i, int c) const { return row(i)[2 * c]; }

@@ -85,9 +85,8 @@ inline double choose(bool take, double x, double y) {
 // kStride and 2 * kStride), or nullptr.
 // scores: the table's row, s and r*s side by side per code.
 template <int kStride, bool kFinite>
-inline void rollRow(const double* scores, const std::int32_t* codes, int columns,
-                    const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions,
-                    const double* edgeIn, double* edgeOut) {
+inline void rollRow(const double* scores, const std::int32_t* codes, int columns, const GapPenalties& p, int i,
+                    double* M, double* V, double* H, std::uint8_t* directions, const double* edgeIn, double* edgeOut) {
   double diagM = M[0], diagV = V[0], diagH = H[0];
   if (edgeIn != nullptr) {
     M[0] = edgeIn[0];
@@ -168,11 +167,9 @@ void fillRowsScalar(const KernelArgs& a, const ChunkEdge& edge) {
     const double* in = edge.in != nullptr ? edge.in + at : nullptr;
     double* out = edge.out != nullptr ? edge.out + at : nullptr;
     if (finiteScores && table.finiteRow(i)) {
-      rollRow<1, true>(table.row(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-                       rowDirections, in, out);
+      rollRow<1, true>(table.row(i), codes, columns, penalties, i, rows.M, rows.V, rows.H, rowDirections, in, out);
     } else {
-      rollRow<1, false>(table.row(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-                        rowDirections, in, out);
+      rollRow<1, false>(table.row(i), codes, columns, penalties, i, rows.M, rows.V, rows.H, rowDirections, in, out);
     }
   }
 }
@@ -194,11 +191,11 @@ void fillRowsScalarLanes(const KernelArgs& a, const ChunkEdge& edge) {
       const double* in = edge.in != nullptr ? edge.in + at + k : nullptr;
       double* out = edge.out != nullptr ? edge.out + at + k : nullptr;
       if (finiteScores && table.finiteRow(i)) {
-        rollRow<kLanes, true>(table.row(i), codes + k, columns, penalties[k], i, rows.M + k,
-                              rows.V + k, rows.H + k, rowDirections + k, in, out);
+        rollRow<kLanes, true>(table.row(i), codes + k, columns, penalties[k], i, rows.M + k, rows.V + k, rows.H + k,
+                              rowDirections + k, in, out);
       } else {
-        rollRow<kLanes, false>(table.row(i), codes + k, columns, penalties[k], i, rows.M + k,
-                               rows.V + k, rows.H + k, rowDirections + k, in, out);
+        rollRow<kLanes, false>(table.row(i), codes + k, columns, penalties[k], i, rows.M + k, rows.V + k, rows.H + k,
+                               rowDirections + k, in, out);
       }
     }
   }

@@ -120,15 +120,13 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnSeveralThreadCounts) {
 
 INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                          ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120},
-                                           DataCase{1, 9, 40, 2},           // two matrices
-                                           DataCase{2, 3, 80},              // fewer sequences than threads
-                                           DataCase{7, 2, 1600, 1, false},  // few and long: a pass shares its sweeps
-                                           DataCase{4, 1, 50, 1, false},    // a lone sequence
+                                           DataCase{1, 9, 40, 2},              // two matrices
+                                           DataCase{2, 3, 80},                 // fewer sequences than threads
+                                           DataCase{7, 2, 1600, 1, false},     // few and long: a pass shares its sweeps
+                                           DataCase{4, 1, 50, 1, false},       // a lone sequence
                                            DataCase{6, 4, 30, 2, true, true},  // protein
-                                           DataCase{3, 6, 120, 1, true, true},
-                                           DataCase{5, 9, 70, 2, true, true},
-                                           DataCase{7, 2, 1600, 1, false, true},
-                                           DataCase{4, 1, 200, 1, false, true}));
+                                           DataCase{3, 6, 120, 1, true, true}, DataCase{5, 9, 70, 2, true, true},
+                                           DataCase{7, 2, 1600, 1, false, true}, DataCase{4, 1, 200, 1, false, true}));
 
 // The fast engine takes a sequence only where its matrix fits the pair-score table;
 // the reference engine takes the rest, whatever their width.

@@ -40,7 +40,7 @@
 namespace pelorine {
 namespace {
 
-constexpr int kCodes = 5;  // "ACGT*"
+constexpr int kCodes = 5;          // "ACGT*"
 constexpr int kProteinCodes = 24;  // "ARNDCQEGHILKMFPSTWYVBZX*"
 constexpr int kSupporters = 12;
 
@@ -345,8 +345,8 @@ TEST_P(FastFillKernel, LongSequencesEqualTheReference) {
     for (int k = 0; k < laneCount; ++k) {
       const Profile Q = profileOfCodes(lanes.codes[k], k);
       FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
-      const double end = lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H,
-                                                             reference.DM, reference.DV, reference.DH, S);
+      const double end = lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
+                                                             reference.DV, reference.DH, S);
       ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
       ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
       ASSERT_EQ(fast[k].DV, reference.DV) << "round " << round << " lane " << k;
@@ -582,7 +582,8 @@ TEST(FastFineTuning, RowConstantsAndSupportAfterAFoldEqualAFreshRead) {
     for (int i = 0; i < fresh.rows(); ++i) {
       EXPECT_EQ(table.finiteRow(i), fresh.finiteRow(i)) << "row " << i;
       ASSERT_EQ(table.rowDoubles(), fresh.rowDoubles());
-      EXPECT_EQ(std::memcmp(table.row(i), fresh.row(i), sizeof(double) * static_cast<std::size_t>(fresh.rowDoubles())), 0)
+      EXPECT_EQ(std::memcmp(table.row(i), fresh.row(i), sizeof(double) * static_cast<std::size_t>(fresh.rowDoubles())),
+                0)
           << matrixSize << " codes, row " << i;
       for (int k = 0; k < 4; ++k)
         for (int code = 0; code < kCodes; ++code) {
