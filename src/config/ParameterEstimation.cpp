@@ -18,9 +18,10 @@ EstimatedParameters estimateParameters(double meanIdentity) {
   return p;
 }
 
-// Measured on protein reference alignments, the identity-to-penalty line does not
-// pay: bonus factors of 100 to 200 and gap penalties of half to twice these gave
-// the same mean scores within 0.002 at every identity range. So one fixed choice.
+// Measured on protein reference alignments, a rule from the identity does not pay:
+// over bonus factors of 100 to 300 and gap penalties of half to twice these, the
+// mean scores moved by less than 0.01, and this one choice was within 0.005 of the
+// best in each identity range. So one fixed choice.
 EstimatedParameters estimateProteinParameters(double meanIdentity) {
   static_cast<void>(meanIdentity);
   EstimatedParameters p{};
