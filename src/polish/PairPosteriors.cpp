@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "align/Blosum62.hpp"
 
 namespace pelorine::polish {
 
@@ -13,6 +16,123 @@ std::uint8_t pairModelCode(char letter) {
     case 'T': case 't': case 'U': case 'u': return 3;
     default: return kWildcard;
   }
+}
+
+std::uint8_t proteinPairModelCode(char letter) {
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (upper == 'U') return 4;   // selenocysteine, a cysteine
+  if (upper == 'O') return 11;  // pyrrolysine, a lysine
+  static const char kLetters[] = "ARNDCQEGHILKMFPSTWYVBZJ";
+  const char* at = upper == '\0' ? nullptr : std::strchr(kLetters, upper);
+  return at == nullptr ? kProteinWildcard : static_cast<std::uint8_t>(at - kLetters);
+}
+
+EmissionOdds nucleotideOdds(const PairModel& model) {
+  // Against two independent uniform letters.
+  EmissionOdds result;
+  result.codes = kWildcard + 1;
+  const double same = model.identity / 4.0 / (1.0 / 16.0);
+  const double other = (1.0 - model.identity) / 12.0 / (1.0 / 16.0);
+  for (int a = 0; a <= kWildcard; ++a) {
+    for (int b = 0; b <= kWildcard; ++b) result.odds.push_back((a == kWildcard || b == kWildcard) ? 1.0 : (a == b ? same : other));
+  }
+  return result;
+}
+
+namespace {
+
+// 2^(score / 2): the square root of two by Newton's steps from 3/2 (a fixed count,
+// well past where the value stops changing), times an exact power of two.
+double halfBitOdds(int score) {
+  double root = 1.5;
+  for (int step = 0; step < 8; ++step) root = (root + 2.0 / root) / 2.0;
+  const int whole = score >= 0 ? score / 2 : -((1 - score) / 2);
+  return std::ldexp(score - 2 * whole == 0 ? 1.0 : root, whole);
+}
+
+ProteinEmissions solvedEmissions() {
+  // W q = 1 with W_ab = 2^(s_ab / 2), by Gaussian elimination with partial pivoting
+  // (the pair model's amino-acid codes are the matrix's first 20).
+  constexpr int n = kAminoAcids;
+  double w[n][n + 1];
+  for (int a = 0; a < n; ++a) {
+    for (int b = 0; b < n; ++b) w[a][b] = halfBitOdds(blosum62(a, b));
+    w[a][n] = 1.0;
+  }
+  for (int c = 0; c < n; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < n; ++r) {
+      if (std::fabs(w[r][c]) > std::fabs(w[pivot][c])) pivot = r;
+    }
+    for (int k = 0; k <= n; ++k) std::swap(w[c][k], w[pivot][k]);
+    for (int r = c + 1; r < n; ++r) {
+      const double factor = w[r][c] / w[c][c];
+      for (int k = c; k <= n; ++k) w[r][k] -= factor * w[c][k];
+    }
+  }
+  double q[n];
+  for (int a = n - 1; a >= 0; --a) {
+    double rest = w[a][n];
+    for (int k = a + 1; k < n; ++k) rest -= w[a][k] * q[k];
+    q[a] = rest / w[a][a];
+  }
+  double total = 0;
+  for (int a = 0; a < n; ++a) total += q[a];
+  ProteinEmissions result{};
+  for (int a = 0; a < n; ++a) result.background[a] = q[a] / total;
+  // sum_ab q_a q_b W_ab = sum_a q_a = total, so the joint is scaled by 1 / total.
+  for (int a = 0; a < n; ++a) {
+    for (int b = 0; b < n; ++b) {
+      result.joint[a][b] = q[a] * q[b] * halfBitOdds(blosum62(a, b)) / total;
+    }
+  }
+  return result;
+}
+
+// The amino acids a protein code stands for.
+std::vector<int> membersOf(int code) {
+  switch (code) {
+    case 20: return {2, 3};   // B: N or D
+    case 21: return {5, 6};   // Z: Q or E
+    case 22: return {9, 10};  // J: I or L
+    default: return {code};
+  }
+}
+
+EmissionOdds oddsOfProteinCodes() {
+  const ProteinEmissions& emissions = proteinEmissions();
+  EmissionOdds result;
+  result.codes = kProteinCodes;
+  for (int a = 0; a < kProteinCodes; ++a) {
+    for (int b = 0; b < kProteinCodes; ++b) {
+      if (a == kProteinWildcard || b == kProteinWildcard) {
+        result.odds.push_back(1.0);
+        continue;
+      }
+      double joint = 0;
+      double first = 0;
+      double second = 0;
+      for (const int x : membersOf(a)) {
+        first += emissions.background[x];
+        for (const int y : membersOf(b)) joint += emissions.joint[x][y];
+      }
+      for (const int y : membersOf(b)) second += emissions.background[y];
+      result.odds.push_back(joint / (first * second));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+const ProteinEmissions& proteinEmissions() {
+  static const ProteinEmissions emissions = solvedEmissions();
+  return emissions;
+}
+
+const EmissionOdds& proteinOdds() {
+  static const EmissionOdds odds = oddsOfProteinCodes();
+  return odds;
 }
 
 SparseRows transposed(const SparseRows& rows, std::int32_t columns) {
@@ -55,16 +175,10 @@ std::int32_t scaleRow(double* a, double* b, double* c, std::int64_t count) {
 }  // namespace
 
 SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
-                          const Band& band, const PairModel& model, double threshold, PairWorkspace& work) {
+                          const Band& band, const PairModel& model, const EmissionOdds& odds, double threshold,
+                          PairWorkspace& work) {
   const std::int32_t n = band.n;
   const std::int32_t m = band.m;
-  // Emission odds against two independent uniform letters.
-  double odds[5][5];
-  const double same = model.identity / 4.0 / (1.0 / 16.0);
-  const double other = (1.0 - model.identity) / 12.0 / (1.0 / 16.0);
-  for (int a = 0; a < 5; ++a) {
-    for (int b = 0; b < 5; ++b) odds[a][b] = (a == kWildcard || b == kWildcard) ? 1.0 : (a == b ? same : other);
-  }
   const double stay = 1.0 - 2.0 * model.gapOpen;
   const double open = model.gapOpen;
   const double extend = model.gapExtend;
@@ -96,7 +210,7 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
       double gapSecond = 0;
       if (i > 0 && j > 0 && band.holds(i - 1, j - 1)) {
         const std::int64_t d = band.at(i - 1, j - 1);
-        match = odds[first[static_cast<std::size_t>(i - 1)]][second[static_cast<std::size_t>(j - 1)]] *
+        match = odds.of(first[static_cast<std::size_t>(i - 1)], second[static_cast<std::size_t>(j - 1)]) *
                 (stay * fm[d] + close * (fx[d] + fy[d]));
       }
       if (i > 0 && band.holds(i - 1, j)) {
@@ -148,7 +262,7 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
       double down = 0;
       double right = 0;
       if (i < n && j < m && band.holds(i + 1, j + 1)) {
-        diagonal = odds[first[static_cast<std::size_t>(i)]][second[static_cast<std::size_t>(j)]] *
+        diagonal = odds.of(first[static_cast<std::size_t>(i)], second[static_cast<std::size_t>(j)]) *
                    nm[static_cast<std::size_t>(j + 1 - nextLo)];
       }
       if (i < n && band.holds(i + 1, j)) down = nx[static_cast<std::size_t>(j - nextLo)];

@@ -41,12 +41,24 @@ Scored scored(const std::vector<std::string>& rows, const LibrarySettings& setti
   return s;
 }
 
+// The library's settings for the rows' alphabet, on the stage's threads.
+LibrarySettings librarySettingsOf(const PolishSettings& settings, int threads) {
+  LibrarySettings library = settings.protein ? settings.proteinLibrary : settings.library;
+  library.protein = settings.protein;
+  library.threads = threads;
+  return library;
+}
+
 }  // namespace
 
+LibrarySettings proteinLibrarySettings() {
+  LibrarySettings settings;
+  settings.protein = true;
+  return settings;
+}
+
 std::int64_t polishObjective(const std::vector<std::string>& rows, const PolishSettings& settings) {
-  LibrarySettings library = settings.library;
-  library.threads = stageThreads(settings.threads);
-  const Scored s = scored(rows, library);
+  const Scored s = scored(rows, librarySettingsOf(settings, stageThreads(settings.threads)));
   return objective(s.columns, s.library);
 }
 
@@ -54,9 +66,7 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
   PolishOutcome outcome;
   if (rows.size() < 2) return outcome;
   const int threads = stageThreads(settings.threads);
-  LibrarySettings librarySettings = settings.library;
-  librarySettings.threads = threads;
-  Scored s = scored(rows, librarySettings);
+  Scored s = scored(rows, librarySettingsOf(settings, threads));
   stopIfCancelled();
   const std::vector<std::vector<char>> splits = treeSplits(s.distances);
   outcome.objectiveBefore = objective(s.columns, s.library);
