@@ -156,9 +156,13 @@ SparseRows transposed(const SparseRows& rows, std::int32_t columns) {
 namespace {
 
 // Divides a row by the power of two nearest its largest value; gives the exponent.
-std::int32_t scaleRow(double* a, double* b, double* c, std::int64_t count) {
+// The long-gap arrays d and e are null with one kind of gap.
+std::int32_t scaleRow(double* a, double* b, double* c, double* d, double* e, std::int64_t count) {
   double largest = 0;
   for (std::int64_t k = 0; k < count; ++k) largest = std::max(largest, std::max(a[k], std::max(b[k], c[k])));
+  if (d != nullptr) {
+    for (std::int64_t k = 0; k < count; ++k) largest = std::max(largest, std::max(d[k], e[k]));
+  }
   if (!(largest > 0)) return 0;
   int exponent = 0;
   std::frexp(largest, &exponent);
@@ -169,29 +173,43 @@ std::int32_t scaleRow(double* a, double* b, double* c, std::int64_t count) {
     b[k] *= factor;
     c[k] *= factor;
   }
+  if (d != nullptr) {
+    for (std::int64_t k = 0; k < count; ++k) {
+      d[k] *= factor;
+      e[k] *= factor;
+    }
+  }
   return exponent;
 }
 
-}  // namespace
-
-SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
-                          const Band& band, const PairModel& model, const EmissionOdds& odds, double threshold,
-                          PairWorkspace& work) {
+// The forward and backward sums; with kLong a second pair of gap states (a longer
+// kind of gap, opened and closed from the match state like the first). Without it
+// the arithmetic is that of the three-state model alone.
+template <bool kLong>
+void forwardBackward(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second, const Band& band,
+                     const PairModel& model, const EmissionOdds& odds, double threshold, PairWorkspace& work) {
   const std::int32_t n = band.n;
   const std::int32_t m = band.m;
-  const double stay = 1.0 - 2.0 * model.gapOpen;
+  const double stay = kLong ? 1.0 - 2.0 * model.gapOpen - 2.0 * model.longGapOpen : 1.0 - 2.0 * model.gapOpen;
   const double open = model.gapOpen;
   const double extend = model.gapExtend;
   const double close = 1.0 - model.gapExtend;
+  const double openLong = model.longGapOpen;
+  const double extendLong = model.longGapExtend;
+  const double closeLong = 1.0 - model.longGapExtend;
 
   const std::size_t cells = static_cast<std::size_t>(band.cells());
   work.forwardMatch.assign(cells, 0.0);
   work.forwardFirst.assign(cells, 0.0);
   work.forwardSecond.assign(cells, 0.0);
+  work.forwardFirstLong.assign(kLong ? cells : 0, 0.0);
+  work.forwardSecondLong.assign(kLong ? cells : 0, 0.0);
   work.forwardExponent.assign(static_cast<std::size_t>(n) + 1, 0);
   double* fm = work.forwardMatch.data();
   double* fx = work.forwardFirst.data();
   double* fy = work.forwardSecond.data();
+  double* fxl = kLong ? work.forwardFirstLong.data() : nullptr;
+  double* fyl = kLong ? work.forwardSecondLong.data() : nullptr;
 
   // Forward: fm includes the emission of its cell.
   std::int32_t exponentSum = 0;
@@ -208,25 +226,38 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
       double match = 0;
       double gapFirst = 0;
       double gapSecond = 0;
+      double gapFirstLong = 0;
+      double gapSecondLong = 0;
       if (i > 0 && j > 0 && band.holds(i - 1, j - 1)) {
         const std::int64_t d = band.at(i - 1, j - 1);
-        match = odds.of(first[static_cast<std::size_t>(i - 1)], second[static_cast<std::size_t>(j - 1)]) *
-                (stay * fm[d] + close * (fx[d] + fy[d]));
+        double into = stay * fm[d] + close * (fx[d] + fy[d]);
+        if constexpr (kLong) into += closeLong * (fxl[d] + fyl[d]);
+        match = odds.of(first[static_cast<std::size_t>(i - 1)], second[static_cast<std::size_t>(j - 1)]) * into;
       }
       if (i > 0 && band.holds(i - 1, j)) {
         const std::int64_t u = band.at(i - 1, j);
         gapFirst = open * fm[u] + extend * fx[u];
+        if constexpr (kLong) gapFirstLong = openLong * fm[u] + extendLong * fxl[u];
       }
-      if (j > lo) gapSecond = open * fm[here - 1] + extend * fy[here - 1];
+      if (j > lo) {
+        gapSecond = open * fm[here - 1] + extend * fy[here - 1];
+        if constexpr (kLong) gapSecondLong = openLong * fm[here - 1] + extendLong * fyl[here - 1];
+      }
       fm[here] = match;
       fx[here] = gapFirst;
       fy[here] = gapSecond;
+      if constexpr (kLong) {
+        fxl[here] = gapFirstLong;
+        fyl[here] = gapSecondLong;
+      }
     }
-    exponentSum += scaleRow(fm + base, fx + base, fy + base, hi - lo + 1);
+    exponentSum += scaleRow(fm + base, fx + base, fy + base, kLong ? fxl + base : nullptr, kLong ? fyl + base : nullptr,
+                            hi - lo + 1);
     work.forwardExponent[static_cast<std::size_t>(i)] = exponentSum;
   }
   const std::int64_t end = band.at(n, m);
-  const double total = fm[end] + fx[end] + fy[end];
+  double total = fm[end] + fx[end] + fy[end];
+  if constexpr (kLong) total += fxl[end] + fyl[end];
   const std::int32_t totalExponent = exponentSum;
 
   // Backward, two rows at a time; the posteriors of row i come out with row i, the
@@ -247,31 +278,51 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
     std::vector<double>& bm = work.backwardMatch[current];
     std::vector<double>& bx = work.backwardFirst[current];
     std::vector<double>& by = work.backwardSecond[current];
+    std::vector<double>& bxl = work.backwardFirstLong[current];
+    std::vector<double>& byl = work.backwardSecondLong[current];
     const std::vector<double>& nm = work.backwardMatch[1 - current];
     const std::vector<double>& nx = work.backwardFirst[1 - current];
+    const std::vector<double>& nxl = work.backwardFirstLong[1 - current];
     bm.assign(static_cast<std::size_t>(width), 0.0);
     bx.assign(static_cast<std::size_t>(width), 0.0);
     by.assign(static_cast<std::size_t>(width), 0.0);
+    bxl.assign(kLong ? static_cast<std::size_t>(width) : 0, 0.0);
+    byl.assign(kLong ? static_cast<std::size_t>(width) : 0, 0.0);
     for (std::int32_t j = hi; j >= lo; --j) {
       const std::size_t k = static_cast<std::size_t>(j - lo);
       if (i == n && j == m) {
         bm[k] = bx[k] = by[k] = 1.0;
+        if constexpr (kLong) bxl[k] = byl[k] = 1.0;
         continue;
       }
       double diagonal = 0;
       double down = 0;
       double right = 0;
+      double downLong = 0;
+      double rightLong = 0;
       if (i < n && j < m && band.holds(i + 1, j + 1)) {
         diagonal = odds.of(first[static_cast<std::size_t>(i)], second[static_cast<std::size_t>(j)]) *
                    nm[static_cast<std::size_t>(j + 1 - nextLo)];
       }
-      if (i < n && band.holds(i + 1, j)) down = nx[static_cast<std::size_t>(j - nextLo)];
-      if (j < hi) right = by[k + 1];
+      if (i < n && band.holds(i + 1, j)) {
+        down = nx[static_cast<std::size_t>(j - nextLo)];
+        if constexpr (kLong) downLong = nxl[static_cast<std::size_t>(j - nextLo)];
+      }
+      if (j < hi) {
+        right = by[k + 1];
+        if constexpr (kLong) rightLong = byl[k + 1];
+      }
       bm[k] = stay * diagonal + open * down + open * right;
       bx[k] = close * diagonal + extend * down;
       by[k] = close * diagonal + extend * right;
+      if constexpr (kLong) {
+        bm[k] += openLong * downLong + openLong * rightLong;
+        bxl[k] = closeLong * diagonal + extendLong * downLong;
+        byl[k] = closeLong * diagonal + extendLong * rightLong;
+      }
     }
-    backwardExponent += scaleRow(bm.data(), bx.data(), by.data(), width);
+    backwardExponent += scaleRow(bm.data(), bx.data(), by.data(), kLong ? bxl.data() : nullptr,
+                                 kLong ? byl.data() : nullptr, width);
     if (i > 0 && total > 0) {
       const std::int64_t base = band.offset[static_cast<std::size_t>(i)];
       const std::int32_t shift = work.forwardExponent[static_cast<std::size_t>(i)] + backwardExponent - totalExponent;
@@ -293,6 +344,22 @@ SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vec
     nextLo = lo;
     current = 1 - current;
   }
+}
+
+}  // namespace
+
+SparseRows pairPosteriors(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
+                          const Band& band, const PairModel& model, const EmissionOdds& odds, double threshold,
+                          PairWorkspace& work) {
+  const std::int32_t n = band.n;
+  if (model.longGapOpen > 0) {
+    forwardBackward<true>(first, second, band, model, odds, threshold, work);
+  } else {
+    forwardBackward<false>(first, second, band, model, odds, threshold, work);
+  }
+  const std::vector<std::int32_t>& foundRow = work.foundRow;
+  const std::vector<std::int32_t>& foundColumn = work.foundColumn;
+  const std::vector<float>& foundValue = work.foundValue;
 
   // Exactly as large as needed: a library holds many of these.
   SparseRows result;

@@ -1,6 +1,7 @@
 // How likely each residue of one sequence is aligned with each residue of
 // another: the match posteriors of a three-state pair model (match, residue of the
-// first sequence against a gap, residue of the second against a gap), by the
+// first sequence against a gap, residue of the second against a gap; optionally a
+// second pair of gap states for longer gaps), by the
 // forward and backward sums over the band's alignments. Only +, *, / and exact
 // powers of two are used, so the values are the same on every machine.
 #pragma once
@@ -33,6 +34,10 @@ struct PairModel {
   double gapExtend = 0.7;
   // Probability that two aligned nucleotides are the same letter (nucleotides only).
   double identity = 0.5;
+  // A second, longer kind of gap, opened from the match state beside the first:
+  // its probabilities of opening and of staying. 0: one kind of gap only.
+  double longGapOpen = 0;
+  double longGapExtend = 0;
 };
 
 // How much likelier two residues are aligned than drawn independently, by their
@@ -79,7 +84,9 @@ SparseRows transposed(const SparseRows& rows, std::int32_t columns);
 // Work space one thread reuses from pair to pair.
 struct PairWorkspace {
   std::vector<double> forwardMatch, forwardFirst, forwardSecond;
+  std::vector<double> forwardFirstLong, forwardSecondLong;
   std::vector<double> backwardMatch[2], backwardFirst[2], backwardSecond[2];
+  std::vector<double> backwardFirstLong[2], backwardSecondLong[2];
   std::vector<std::int32_t> forwardExponent;
   std::vector<std::int32_t> foundRow, foundColumn;
   std::vector<float> foundValue;

@@ -54,6 +54,11 @@ LibrarySettings librarySettingsOf(const PolishSettings& settings, int threads) {
 LibrarySettings proteinLibrarySettings() {
   LibrarySettings settings;
   settings.protein = true;
+  // Two kinds of gap: short ones that close soon, rare long ones that stay open.
+  settings.model.gapOpen = 0.015;
+  settings.model.gapExtend = 0.6;
+  settings.model.longGapOpen = 0.003;
+  settings.model.longGapExtend = 0.92;
   return settings;
 }
 
