@@ -37,9 +37,10 @@ constexpr int kUnknownWord = 0x103;
 constexpr int kPolishWord = 0x104;
 // A word that is neither an option nor an option's argument.
 constexpr int kOperand = 0x105;
+constexpr int kProteinWord = 0x106;
 
 // The long options, for the hint at a misspelt one.
-const char* const kLongOptionNames[] = {"help", "version", "threads", "polish"};
+const char* const kLongOptionNames[] = {"help", "version", "threads", "polish", "protein"};
 
 const char* const kBlanks = " \t\n\v\f\r";
 
@@ -67,6 +68,8 @@ std::size_t scanLongOption(const std::vector<std::string>& words, std::size_t at
     scanned.push_back({kVersionWord, ""});
   } else if (equals == std::string::npos && name == "polish") {
     scanned.push_back({kPolishWord, ""});
+  } else if (equals == std::string::npos && name == "protein") {
+    scanned.push_back({kProteinWord, ""});
   } else if (name == "threads" && equals != std::string::npos) {
     scanned.push_back({kThreadsWord, word.substr(equals + 1)});
   } else if (name == "threads") {
@@ -311,6 +314,7 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
       case 'b': break;
       case kThreadsWord: options.threadCount = toThreadCount(option); break;
       case kPolishWord: options.polish = true; break;
+      case kProteinWord: options.protein = true; break;
       case kHelpWord:
         printHelpQuietly();
         options.answered = true;
@@ -375,6 +379,7 @@ RefineSettings settingsOf(const CommandLineOptions& options) {
   settings.iterationLimit = options.iterationLimit;
   settings.verbose = options.verbose;
   settings.polish = options.polish;
+  settings.residues = options.protein ? ResidueKind::Protein : ResidueKind::Nucleotide;
   // --threads, or else the OpenMP default (OMP_NUM_THREADS or the processor count).
   settings.threads = options.threadCount > 0 ? options.threadCount : std::max(1, omp_get_max_threads());
   return settings;

@@ -30,6 +30,8 @@ struct CommandLineOptions {
   int threadCount = 0;
   // --polish: the polishing stage runs on the refined alignment before it is written.
   bool polish = false;
+  // --protein: the sequences are proteins (without it, nucleotides).
+  bool protein = false;
   // --help or --version was answered: the invocation ends there with status 0.
   bool answered = false;
   // Presence flags: the mode choice looks only at these, never at the values.
@@ -48,8 +50,8 @@ struct CommandLineOptions {
 
 // Parses with getopt semantics; arguments[0] is the program name. -h, an unknown
 // option and a missing argument print the help text and parsing goes on. Words
-// that start with "--" are the long options --help, --version, --polish and
-// --threads N (also --threads=N); --help and --version stop the parse. Any other such word,
+// that start with "--" are the long options --help, --version, --polish, --protein
+// and --threads N (also --threads=N); --help and --version stop the parse. Any other such word,
 // a bad thread count, and a NaN, infinite or too large number option end the run
 // (FatalError), as does -t with text that holds no number at all. A number option
 // whose text is not a number as a whole keeps what the C library reads of it, with

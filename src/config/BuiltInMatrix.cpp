@@ -1,5 +1,7 @@
 #include "config/BuiltInMatrix.hpp"
 
+#include "align/Blosum62.hpp"
+
 namespace pelorine {
 namespace {
 
@@ -25,5 +27,18 @@ WeightMatrix builtInMatrix(double bonusFactor, double coefficient) {
   }
   return matrix;
 }
+
+WeightMatrix builtInProteinMatrix(double bonusFactor, double coefficient) {
+  WeightMatrix matrix(kProteinMatrixSize, std::vector<double>(kProteinMatrixSize, 0.0));
+  for (int a = 0; a < kProteinMatrixSize; ++a) {
+    for (int b = 0; b < kProteinMatrixSize; ++b) {
+      const double x = blosum62(a, b) * kProteinScoreScale + bonusFactor;
+      matrix[a][b] = x * coefficient + x;
+    }
+  }
+  return matrix;
+}
+
+int matrixSizeOf(ResidueKind residues) { return residues == ResidueKind::Protein ? kProteinMatrixSize : kMatrixSize; }
 
 }  // namespace pelorine

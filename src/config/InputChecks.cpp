@@ -16,7 +16,12 @@ namespace {
 
 constexpr const char* kNucleotidesOnly =
     "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
-    "and N) only.\n";
+    "and N) only";
+constexpr const char* kProteinHint = "; for protein sequences, give --protein";
+constexpr const char* kProteinLetters =
+    "with --protein Pelorine scores the letters A to Z (B, Z, J and X as ambiguity codes, U as C, O as K) and '*'";
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name) {
   return "Error: " + role + " " + file + ", record " + std::to_string(record + 1) + " (" + citedText(name) + ")";
@@ -34,16 +39,19 @@ std::string place(const std::string& role, const std::string& file, std::size_t 
   return place(role, file, record, name) + ", position " + std::to_string(position + 1) + ": ";
 }
 
-// Why a character cannot be scored, in words a user can act on. The alphabet is a
-// nucleotide one by now, and each of its five codes has a matrix row, so the
-// character is one the alphabet does not hold; T and U are both held by either.
-// Only the sequences file can hold a gap here: the starting alignment reads both.
-std::string whyUnusable(char c) {
+// Why a character cannot be scored, in words a user can act on. A nucleotide
+// alphabet's five codes and the protein alphabet's 24 each have a matrix row, so
+// the character is one the alphabet does not hold; T and U are both held by either
+// nucleotide alphabet. Only the sequences file can hold a gap here: the starting
+// alignment reads both.
+std::string whyUnusable(char c, bool protein) {
   if (c == kGap || c == kDotGap) {
     return citedCharacter(c) + " is a gap, but the input sequences must be given without gaps; " +
-           std::string(kNucleotidesOnly);
+           (protein ? std::string(kProteinLetters) : std::string(kNucleotidesOnly)) + ".\n";
   }
-  return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly;
+  if (protein) return citedCharacter(c) + " is not an amino-acid letter; " + kProteinLetters + ".\n";
+  // A letter here is one proteins have (the nucleotides' own are all scored).
+  return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly + (isLetter(c) ? kProteinHint : "") + ".\n";
 }
 
 }  // namespace
@@ -57,16 +65,16 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
   const std::size_t at = first.residues.find_first_of(proteinOnlyLetters);
   if (at == std::string::npos) {
     throw FatalError(place("sequences file", file, 0, first.name) + ": the sequences are not nucleotides; " +
-                         kNucleotidesOnly,
+                         kNucleotidesOnly + kProteinHint + ".\n",
                      Stream::Err);
   }
-  throw FatalError(place("sequences file", file, 0, first.name, at) + citedCharacter(first.residues[at]) +
-                       " is not a nucleotide; " + kNucleotidesOnly,
+  throw FatalError(place("sequences file", file, 0, first.name, at) + whyUnusable(first.residues[at], false),
                    Stream::Err);
 }
 
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t scorableCodes) {
+                          std::size_t scorableCodes, const std::string& alphabet) {
+  const bool protein = alphabet == proteinAlphabet;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const FSequence& sequence = sequences[k];
     // Its weight would be 0 and its gap penalties infinite.
@@ -78,7 +86,7 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
     for (std::size_t p = 0; p < sequence.residueCodes.size(); ++p) {
       const std::int32_t code = sequence.residueCodes[p];
       if (isScorable(code, scorableCodes)) continue;
-      throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p]),
+      throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p], protein),
                        Stream::Err);
     }
   }
@@ -92,6 +100,7 @@ void checkStartingAlignmentUsable(const std::string& file, const std::string& al
 void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std::string& alphabet,
                                   std::size_t scorableCodes) {
   const std::string& file = alignment.file;
+  const bool protein = alphabet == proteinAlphabet;
   if (!alignment.opened()) throw FileNotOpened(alignmentOpenFailureMessage(file), Stream::Err);
   if (!alignment.hasHeader) throw FatalError(alignmentNoRecordMessage(file), Stream::Err);
   // The profile takes one column per character of the first row.
@@ -105,7 +114,7 @@ void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std:
       if (row[p] == kGap) continue;
       const std::int32_t code = residueCode(alphabet, row[p]);
       if (isScorable(code, scorableCodes)) continue;
-      throw FatalError(place("starting alignment file", file, k, record.name, p) + whyUnusable(row[p]),
+      throw FatalError(place("starting alignment file", file, k, record.name, p) + whyUnusable(row[p], protein),
                        Stream::Err);
     }
   }

@@ -6,23 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {
 
 struct StartingAlignment;
 
-// The run's alphabet is a nucleotide one; a first record holding a letter only
-// proteins have is refused, naming that letter. Called before checkSequencesUsable,
-// whose messages assume a nucleotide alphabet.
+// A run of nucleotides has a nucleotide alphabet: a first record holding a letter
+// only proteins have is refused, naming that letter and --protein. Not called for
+// a run of proteins.
 void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
                              const std::string& alphabet);
 
 // Every sequence has residues, and every residue code is one of the scorableCodes
-// codes the run's matrix scores (Scoring::scorableCodes). Expects the alphabet
-// checkNucleotideAlphabet has let through.
+// codes the run's matrix scores (Scoring::scorableCodes). The messages speak of
+// the run's alphabet: a nucleotide one checkNucleotideAlphabet has let through, or
+// the protein alphabet.
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t scorableCodes);
+                          std::size_t scorableCodes, const std::string& alphabet = dnaAlphabet);
 
 // The starting alignment gives at least one column, and every residue it shows is
 // one the matrix scores.

@@ -18,4 +18,13 @@ EstimatedParameters estimateParameters(double meanIdentity) {
   return p;
 }
 
+EstimatedParameters estimateProteinParameters(double meanIdentity) {
+  static_cast<void>(meanIdentity);
+  EstimatedParameters p{};
+  p.penalties = GapPenalties{-200, -20, -150, -10, 0, 0};
+  p.bonusFactor = 375;
+  p.coefficient = 0.05;
+  return p;
+}
+
 }  // namespace pelorine

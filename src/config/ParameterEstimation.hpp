@@ -13,4 +13,7 @@ struct EstimatedParameters {
 
 EstimatedParameters estimateParameters(double meanIdentity);
 
+// The same for proteins, whose scores are the built-in protein matrix's.
+EstimatedParameters estimateProteinParameters(double meanIdentity);
+
 }  // namespace pelorine

@@ -35,10 +35,18 @@ std::string missingKeyMessage(const std::string& path, std::size_t index, const 
          " followed by a number, with no blank around '='.\n";
 }
 
-std::string extraFieldMessage(const std::string& path, int line, std::size_t field, const std::string& text) {
+const char* const kNumberWords[] = {"zero", "one", "two", "three", "four", "five"};
+
+// "five" for the nucleotide matrix, whose messages read so; digits beyond it.
+std::string countInWords(int count) {
+  return count <= 5 ? kNumberWords[count] : std::to_string(count);
+}
+
+std::string extraFieldMessage(const std::string& path, int line, std::size_t field, const std::string& text,
+                              int size) {
   return "Error: substitution matrix file " + path + ", line " + std::to_string(line) + " has a field " +
          std::to_string(field) + " (\"" + citedText(text.substr(0, text.find_last_not_of(" \r\n\v\f") + 1)) +
-         "\"), but a row holds five tab-separated numbers, one per residue code.\n";
+         "\"), but a row holds " + countInWords(size) + " tab-separated numbers, one per residue code.\n";
 }
 
 constexpr const char* kWhiteSpace = " \t\r\n\v\f";
@@ -126,8 +134,8 @@ GapPenalties readParametersFile(const std::string& path) {
   return GapPenalties{values[0], values[1], values[2], values[3], values[4], values[5]};
 }
 
-WeightMatrix readMatrixFile(const std::string& path) {
-  WeightMatrix matrix(kMatrixSize, std::vector<double>(kMatrixSize, 0.0));
+WeightMatrix readMatrixFile(const std::string& path, int size) {
+  WeightMatrix matrix(static_cast<std::size_t>(size), std::vector<double>(static_cast<std::size_t>(size), 0.0));
   InputText input(path, "substitution matrix file");
   if (!input.opened()) {
     throw FileNotOpened("Error: Cannot open Substitution Matrix file: " + path + "\n", Stream::Err);
@@ -137,16 +145,16 @@ WeightMatrix readMatrixFile(const std::string& path) {
   int lines = 0;
   int blankSeparatedLine = 0;
   bool anyNumber = false;
-  // An empty line still counts as one of the five rows; later lines are ignored.
-  for (int r = 0; r < kMatrixSize && std::getline(in, line); ++r) {
+  // An empty line still counts as one of the rows; later lines are ignored.
+  for (int r = 0; r < size && std::getline(in, line); ++r) {
     ++lines;
     const std::vector<std::string> fields = splitAtTabs(line);
-    // A trailing tab or line-end debris after the fifth number is harmless; a sixth
-    // number means the file is not the 5 x 5 matrix the run scores with.
-    for (std::size_t k = kMatrixSize; k < fields.size(); ++k) {
-      if (!isBlank(fields[k])) throw FatalError(extraFieldMessage(path, r + 1, k + 1, fields[k]), Stream::Err);
+    // A trailing tab or line-end debris after the last number is harmless; one more
+    // number means the file is not the matrix the run scores with.
+    for (std::size_t k = static_cast<std::size_t>(size); k < fields.size(); ++k) {
+      if (!isBlank(fields[k])) throw FatalError(extraFieldMessage(path, r + 1, k + 1, fields[k], size), Stream::Err);
     }
-    for (std::size_t k = 0; k < fields.size() && k < static_cast<std::size_t>(kMatrixSize); ++k) {
+    for (std::size_t k = 0; k < fields.size() && k < static_cast<std::size_t>(size); ++k) {
       matrix[r][k] = std::strtod(fields[k].c_str(), nullptr);
       checkScoreNumber(matrix[r][k],
                        "substitution matrix file " + path + ", line " + std::to_string(r + 1) + ", field " +

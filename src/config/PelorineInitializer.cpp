@@ -20,9 +20,11 @@ namespace {
 // run could score: the messages name the file, record and position.
 void readUsableSequences(PelorineInitializer& configuration, std::size_t scorable) {
   configuration.sequences.clear();
-  readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet);
-  checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
-  checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable);
+  readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet, configuration.residues);
+  if (configuration.residues == ResidueKind::Nucleotide) {
+    checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
+  }
+  checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable, configuration.alphabet);
   if (configuration.startingAlignment == nullptr) {
     configuration.startingAlignment = readStartingAlignment(configuration.startingAlignmentFile, "alignment file");
   }
@@ -33,20 +35,28 @@ void readUsableSequences(PelorineInitializer& configuration, std::size_t scorabl
 }
 
 // What every constructor starts from: the run's files, the nucleotide alphabet
-// (replaced by the one the sequences reader detects) and the verbose flag.
+// (replaced by the one the sequences reader detects, or by the protein alphabet),
+// the kind of residues and the verbose flag.
 void startWith(PelorineInitializer& configuration, const std::string& inputFile, const std::string& outputFile,
-               const std::string& startingAlignmentFile, bool verbose) {
+               const std::string& startingAlignmentFile, bool verbose, ResidueKind residues) {
   configuration.inputFile = inputFile;
   configuration.outputFile = outputFile;
   configuration.startingAlignmentFile = startingAlignmentFile;
   configuration.alphabet = dnaAlphabet;
   configuration.verbose = verbose;
+  configuration.residues = residues;
+}
+
+WeightMatrix builtInMatrixFor(ResidueKind residues, double bonusFactor, double coefficient) {
+  return residues == ResidueKind::Protein ? builtInProteinMatrix(bonusFactor, coefficient)
+                                          : builtInMatrix(bonusFactor, coefficient);
 }
 
 // Both matrices built in. Built before the sequences are read, so they do not
-// depend on the alphabet.
-Scoring builtInScoring(const GapPenalties& penalties, double bonusFactor, double coefficient) {
-  return Scoring(penalties, builtInMatrix(bonusFactor, coefficient), builtInMatrix(bonusFactor, coefficient));
+// depend on the detected alphabet, only on the kind of residues asked for.
+Scoring builtInScoring(ResidueKind residues, const GapPenalties& penalties, double bonusFactor, double coefficient) {
+  return Scoring(penalties, builtInMatrixFor(residues, bonusFactor, coefficient),
+                 builtInMatrixFor(residues, bonusFactor, coefficient));
 }
 
 // "None" is how a caller says that there is no starting alignment.
@@ -66,7 +76,7 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration) {
     AlignmentMetrics metrics(*configuration.startingAlignment, AlignmentMetrics::Counting::Later);
     if (std::isfinite(metrics.meanIdentity)) {
       // The built-in matrix scores the same codes whatever its values.
-      readUsableSequences(configuration, scorableCodes(builtInMatrix(0, 0)));
+      readUsableSequences(configuration, scorableCodes(builtInMatrixFor(configuration.residues, 0, 0)));
       metrics.count(std::max(1, configuration.threads));
     }
     m = metrics.meanIdentity;
@@ -84,10 +94,13 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration) {
     }
   }
 
-  const EstimatedParameters estimate = estimateParameters(m);
+  const EstimatedParameters estimate = configuration.residues == ResidueKind::Protein
+                                           ? estimateProteinParameters(m)
+                                           : estimateParameters(m);
   configuration.coefficient = estimate.coefficient;
   configuration.bonusFactor = estimate.bonusFactor;
-  configuration.scoring = builtInScoring(estimate.penalties, estimate.bonusFactor, estimate.coefficient);
+  configuration.scoring =
+      builtInScoring(configuration.residues, estimate.penalties, estimate.bonusFactor, estimate.coefficient);
   configuration.createAligners();
 }
 
@@ -95,11 +108,12 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration) {
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
                                          const std::string& startingAlignmentFile_, bool verbose_,
-                                         const GapPenalties& penalties, double bonusFactor_, double coefficient_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
+                                         const GapPenalties& penalties, double bonusFactor_, double coefficient_,
+                                         ResidueKind residues_) {
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_, residues_);
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
-  scoring = builtInScoring(GapPenalties{penalties.HGOP, penalties.HGEP, penalties.VGOP, penalties.VGEP, 0, 0},
+  scoring = builtInScoring(residues, GapPenalties{penalties.HGOP, penalties.HGEP, penalties.VGOP, penalties.VGEP, 0, 0},
                            bonusFactor, coefficient);
   readUsableSequences(*this, scoring.scorableCodes());
   createAligners();
@@ -108,8 +122,9 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
                                          const std::string& parametersFile_, const std::string& motifMatrixFile_,
                                          const std::string& aligningMatrixFile_,
-                                         const std::string& startingAlignmentFile_, bool verbose_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
+                                         const std::string& startingAlignmentFile_, bool verbose_,
+                                         ResidueKind residues_) {
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_, residues_);
   parametersFile = parametersFile_;
   motifMatrixFile = motifMatrixFile_;
   aligningMatrixFile = aligningMatrixFile_;
@@ -119,10 +134,11 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
   coefficient = 0.2182;
 
   const GapPenalties penalties = readParametersFile(parametersFile);
-  WeightMatrix motifMatrix = readMatrixFile(motifMatrixFile);
+  const int size = matrixSizeOf(residues);
+  WeightMatrix motifMatrix = readMatrixFile(motifMatrixFile, size);
   // One name for both matrices means one file, read once.
   WeightMatrix aligningMatrix =
-      aligningMatrixFile == motifMatrixFile ? motifMatrix : readMatrixFile(aligningMatrixFile);
+      aligningMatrixFile == motifMatrixFile ? motifMatrix : readMatrixFile(aligningMatrixFile, size);
   scoring = Scoring(penalties, std::move(motifMatrix), std::move(aligningMatrix));
 
   readUsableSequences(*this, scoring.scorableCodes());
@@ -130,8 +146,9 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 }
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
-                                         const std::string& startingAlignmentFile_, bool verbose_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_);
+                                         const std::string& startingAlignmentFile_, bool verbose_,
+                                         ResidueKind residues_) {
+  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_, residues_);
   refuseMissingStartingAlignment(startingAlignmentFile);
   startingAlignment = readStartingAlignment(startingAlignmentFile, "starting alignment file");
   estimateFromStartingAlignment(*this);
@@ -139,8 +156,8 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
 
 PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
                                          std::shared_ptr<const StartingAlignment> startingAlignment_, bool verbose_,
-                                         int threads_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignment_->file, verbose_);
+                                         int threads_, ResidueKind residues_) {
+  startWith(*this, inputFile_, outputFile_, startingAlignment_->file, verbose_, residues_);
   threads = threads_;
   refuseMissingStartingAlignment(startingAlignmentFile);
   startingAlignment = std::move(startingAlignment_);

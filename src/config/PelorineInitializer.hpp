@@ -12,6 +12,7 @@
 #include "align/AlignmentTask.hpp"
 #include "align/FNW.hpp"
 #include "align/Scoring.hpp"
+#include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 #include "sequence/StartingAlignment.hpp"
 
@@ -23,19 +24,21 @@ class PelorineInitializer {
   // of this mode are 0 whatever penalties holds.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
                       const std::string& startingAlignmentFile, bool verbose, const GapPenalties& penalties,
-                      double bonusFactor, double coefficient);
+                      double bonusFactor, double coefficient, ResidueKind residues = ResidueKind::Nucleotide);
   // Parameters file (-p) and substitution-matrix files (-m, -l).
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
                       const std::string& parametersFile, const std::string& motifMatrixFile,
                       const std::string& aligningMatrixFile, const std::string& startingAlignmentFile,
-                      bool verbose);
+                      bool verbose, ResidueKind residues = ResidueKind::Nucleotide);
   // Estimated from the mean pairwise identity of the starting alignment.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
-                      const std::string& startingAlignmentFile, bool verbose);
+                      const std::string& startingAlignmentFile, bool verbose,
+                      ResidueKind residues = ResidueKind::Nucleotide);
   // The same, from the starting alignment as the caller has just read it, its pairs
   // counted on the run's threads.
   PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
-                      std::shared_ptr<const StartingAlignment> startingAlignment, bool verbose, int threads);
+                      std::shared_ptr<const StartingAlignment> startingAlignment, bool verbose, int threads,
+                      ResidueKind residues = ResidueKind::Nucleotide);
 
   PelorineInitializer(const PelorineInitializer&) = delete;
   PelorineInitializer& operator=(const PelorineInitializer&) = delete;
@@ -55,6 +58,9 @@ class PelorineInitializer {
   std::string aligningMatrixFile;
   std::string startingAlignmentFile;
   std::string alphabet;
+  // Nucleotides, whose alphabet the sequences reader detects, or proteins, chosen
+  // by the caller: it decides the matrices' size and the built-in scores.
+  ResidueKind residues = ResidueKind::Nucleotide;
   // HGOP .. TGEP, motifMatrix and aligningMatrix.
   Scoring scoring;
   double bonusFactor = 0;

@@ -104,7 +104,8 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
         break;
       }
     }
-    PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose, settings.threads);
+    PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose, settings.threads,
+                                      settings.residues);
     const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
     std::string saved = run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
                             keepTranscript ? &firstRunTranscript : nullptr);

@@ -22,18 +22,19 @@ std::unique_ptr<PelorineInitializer> configurationOf(const RefineSettings& setti
       if (files.motifMatrixFile.empty()) files.motifMatrixFile = files.aligningMatrixFile;
       return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, files.parametersFile,
                                                    files.motifMatrixFile, files.aligningMatrixFile,
-                                                   settings.startingAlignmentFile, settings.verbose);
+                                                   settings.startingAlignmentFile, settings.verbose,
+                                                   settings.residues);
     }
     case RunMode::Explicit: {
       const ExplicitValues& values = *settings.explicitValues;
       return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile,
                                                    settings.startingAlignmentFile, settings.verbose, values.penalties,
-                                                   values.bonusFactor, values.coefficient);
+                                                   values.bonusFactor, values.coefficient, settings.residues);
     }
     case RunMode::Estimation: break;
   }
   return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, settings.startingAlignmentFile,
-                                               settings.verbose);
+                                               settings.verbose, settings.residues);
 }
 
 }  // namespace

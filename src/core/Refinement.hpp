@@ -12,6 +12,7 @@
 #include "align/Scoring.hpp"
 #include "core/RunContext.hpp"
 #include "pelorine/Refine.hpp"
+#include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {
@@ -51,6 +52,8 @@ struct RefineSettings {
   // given; else the estimation mode.
   std::optional<ParameterFiles> parameterFiles;
   std::optional<ExplicitValues> explicitValues;
+  // Nucleotides (the alphabet detected from the first record) or proteins.
+  ResidueKind residues = ResidueKind::Nucleotide;
   // The estimation mode's limit on its runs.
   int iterationLimit = 5;
   bool verbose = false;

@@ -7,6 +7,8 @@ const std::string rnaAlphabet = "ACGU*";
 const std::string proteinAlphabet = "ARNDCQEGHILKMFPSTWYVBZX*";
 const std::string proteinOnlyLetters = "QEILFPZX";
 const std::string nucleotideAmbiguityLetters = "RYSWKMBDHVN";
+const std::string proteinRareLetters = "JUO";
+const std::string proteinRareStandIns = "XCK";
 
 std::int32_t residueCode(const std::string& alphabet, char c) {
   const std::string::size_type at = alphabet.find(c);
@@ -18,6 +20,10 @@ std::int32_t residueCode(const std::string& alphabet, char c) {
   }
   // Merged DNA and RNA sets: the first record has decided the alphabet.
   if (nucleotides && (c == 'T' || c == 'U')) return static_cast<std::int32_t>(alphabet.find(c == 'T' ? 'U' : 'T'));
+  const std::string::size_type rare = proteinRareLetters.find(c);
+  if (rare != std::string::npos && alphabet == proteinAlphabet) {
+    return static_cast<std::int32_t>(alphabet.find(proteinRareStandIns[rare]));
+  }
   return -1;
 }
 

@@ -18,13 +18,24 @@ extern const std::string proteinOnlyLetters;  // "QEILFPZX"
 // wildcard '*', which takes the last code of both nucleotide alphabets.
 extern const std::string nucleotideAmbiguityLetters;  // "RYSWKMBDHVN"
 
+// Which residues a run reads: nucleotides (the alphabet detected from the first
+// record), or proteins, which only the caller can choose: a protein text of A, C,
+// G and T alone cannot be told from DNA.
+enum class ResidueKind { Nucleotide, Protein };
+
+// Protein letters outside the alphabet that still have a meaning: J (I or L) reads
+// as X, U (selenocysteine) as C and O (pyrrolysine) as K.
+extern const std::string proteinRareLetters;    // "JUO"
+extern const std::string proteinRareStandIns;   // "XCK"
+
 constexpr char kGap = '-';
 // Stockholm and A2M tools write gaps as '.'; the starting alignment reads them as '-'.
 constexpr char kDotGap = '.';
 
 // Exact, case-sensitive position of c in alphabet; -1 when absent. With a nucleotide
 // alphabet an (upper-case) ambiguity letter takes the code of '*', and T and U are
-// one base: whichever of the two the alphabet lacks takes the other's code.
+// one base: whichever of the two the alphabet lacks takes the other's code. With the
+// protein alphabet, J, U and O take the codes of their stand-ins.
 std::int32_t residueCode(const std::string& alphabet, char c);
 
 // A starting alignment row with every '.' turned into the gap '-'.

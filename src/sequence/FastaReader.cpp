@@ -39,8 +39,9 @@ void appendRecord(FileRole role, FastaRecord& record, std::vector<FSequence>& se
 }
 
 void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence>& sequences,
-                   std::string& alphabet) {
-  alphabet.clear();
+                   std::string& alphabet, ResidueKind residues = ResidueKind::Nucleotide) {
+  // An empty alphabet is decided by the first record.
+  alphabet = residues == ResidueKind::Protein ? proteinAlphabet : std::string();
   // Every byte as it is in the file (a directory does not open), carriage returns
   // included for the scanner to remove.
   InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file", InputText::Layout::Lines,
@@ -59,8 +60,9 @@ void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence
 
 }  // namespace
 
-void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {
-  readFastaFile(FileRole::Sequences, path, sequences, alphabet);
+void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet,
+                       ResidueKind residues) {
+  readFastaFile(FileRole::Sequences, path, sequences, alphabet, residues);
   assignLengthWeights(sequences);
 }
 

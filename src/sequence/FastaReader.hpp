@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
 
 namespace pelorine {
 
 struct StartingAlignment;
 
-// Appends the file's records (residues as read, upper case) and sets alphabet;
-// then gives the whole list its length weights.
-void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet);
+// Appends the file's records (residues as read, upper case) and sets alphabet, the
+// one detected from the first record or, for proteins, the protein alphabet; then
+// gives the whole list its length weights.
+void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet,
+                       ResidueKind residues = ResidueKind::Nucleotide);
 
 // Appends the file's records with their rows as alignedText and the rows without
 // '-' as residues; weights stay 1.0.

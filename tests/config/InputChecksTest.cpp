@@ -21,6 +21,10 @@ using test::writeFile;
 constexpr const char* kNucleotidesOnly =
     "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
     "and N) only.\n";
+// A letter proteins have is refused with the option that reads proteins.
+constexpr const char* kNucleotidesOnlyOrProtein =
+    "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
+    "and N) only; for protein sequences, give --protein.\n";
 
 struct CheckCase {
   const char* label;
@@ -67,17 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Space", ">s1\nAC GT\n", kGood, false,
                   ", record 1 (s1), position 3: a space is not a nucleotide; " + std::string(kNucleotidesOnly)},
         CheckCase{"LaterRecordNonNucleotide", ">s1\nACGT\n>s2\nACXT\n", kGood, false,
-                  ", record 2 (s2), position 3: 'X' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+                  ", record 2 (s2), position 3: 'X' is not a nucleotide; " + std::string(kNucleotidesOnlyOrProtein)},
         CheckCase{"LetterOfNoAlphabet", ">s1\nACGT\n>s2\nACJT\n", kGood, false,
-                  ", record 2 (s2), position 3: 'J' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+                  ", record 2 (s2), position 3: 'J' is not a nucleotide; " + std::string(kNucleotidesOnlyOrProtein)},
         // An E in the first record makes the reader choose the protein alphabet; the
         // letter cited is that E, not the ambiguity letters before it.
         CheckCase{"FirstRecordMadeProtein", ">s1\nGGNRYEA\n>s2\nACGT\n", kGood, false,
-                  ", record 1 (s1), position 6: 'E' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+                  ", record 1 (s1), position 6: 'E' is not a nucleotide; " + std::string(kNucleotidesOnlyOrProtein)},
         CheckCase{"ProteinLettersInsideMatrixRange", ">s1\nNDRL\n", kGood, false,
-                  ", record 1 (s1), position 4: 'L' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+                  ", record 1 (s1), position 4: 'L' is not a nucleotide; " + std::string(kNucleotidesOnlyOrProtein)},
         CheckCase{"AlignmentNonNucleotide", kGood, ">s1\nAC-GT\n>s2\nac-gq\n", true,
-                  ", record 2 (s2), position 5: 'Q' is not a nucleotide; " + std::string(kNucleotidesOnly)},
+                  ", record 2 (s2), position 5: 'Q' is not a nucleotide; " + std::string(kNucleotidesOnlyOrProtein)},
         CheckCase{"AlignmentHeadersOnly", kGood, ">s1\n>s2\n", true,
                   " gives no alignment columns: its first record (s1) has an empty row.\n"},
         // Record names are file text: bytes outside printable ASCII are spelled and a
@@ -86,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ", record 2 (s\\x00\\x1B[31m) has no residues; every sequence needs at least one to be aligned.\n"},
         CheckCase{"LongNameCut", ">s1\nACGT\n>" + std::string(50, 'n') + "\nACJT\n", kGood, false,
                   ", record 2 (" + std::string(40, 'n') + "...), position 3: 'J' is not a nucleotide; " +
-                      std::string(kNucleotidesOnly)},
+                      std::string(kNucleotidesOnlyOrProtein)},
         CheckCase{"AlignmentNameWithTab", kGood, ">s1\tx\n\n>s2\nACGT\n", true,
                   " gives no alignment columns: its first record (s1\\x09x) has an empty row.\n"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });

@@ -26,6 +26,10 @@ using usable_run::writeUsableFiles;
 constexpr const char* kNucleotidesOnly =
     "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
     "and N) only.\n";
+// A letter proteins have is refused with the option that reads proteins.
+constexpr const char* kNucleotidesOnlyOrProtein =
+    "Pelorine scores nucleotide sequences (A, C, G, T or U, and the ambiguity letters R, Y, S, W, K, M, B, D, H, V "
+    "and N) only; for protein sequences, give --protein.\n";
 constexpr const char* kSequences = ">s1\nACGT\n>s2\nAGT\n";
 constexpr const char* kAlignment = ">s1\nACGT\n>s2\nA-GT\n";
 const std::vector<std::string> kEstimation = {};
@@ -70,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "must be given without gaps; " + std::string(kNucleotidesOnly)},
         RefusalCase{"ProteinFirstRecord", kEstimation, {{"in.fa", ">s1\nNCGE\n>s2\nAGT\n"}}, "",
                     "Error: sequences file in.fa, record 1 (s1), position 4: 'E' is not a nucleotide; " +
-                        std::string(kNucleotidesOnly)},
+                        std::string(kNucleotidesOnlyOrProtein)},
         RefusalCase{"NonNucleotideInAlignment", kParametersMode, {{"aln.fa", ">s1\nACGT\n>s2\nA-GX\n"}}, "",
                     "Error: starting alignment file aln.fa, record 2 (s2), position 4: 'X' is not a nucleotide; " +
-                        std::string(kNucleotidesOnly)},
+                        std::string(kNucleotidesOnlyOrProtein)},
         RefusalCase{"AlignmentWithoutColumns", kExplicit, {{"aln.fa", ">s1\n>s2\n"}}, "",
                     "Error: starting alignment file aln.fa gives no alignment columns: its first record (s1) has an "
                     "empty row.\n"},

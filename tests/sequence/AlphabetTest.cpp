@@ -32,9 +32,13 @@ TEST(AlphabetTest, AmbiguityLettersTakeTheWildcardCode) {
   for (char c : std::string("EFIJLOPQXZn1.")) EXPECT_EQ(residueCode(dnaAlphabet, c), -1) << c;
   EXPECT_EQ(residueCode(dnaAlphabet, 'U'), 3);
   EXPECT_EQ(residueCode(rnaAlphabet, 'T'), 3);
-  // The protein alphabet holds its own letters, and nothing else is a wildcard there.
+  // The protein alphabet holds its own letters; J, U and O read as X, C and K, and
+  // nothing else is a wildcard there.
   EXPECT_EQ(residueCode(proteinAlphabet, 'N'), 2);
-  EXPECT_EQ(residueCode(proteinAlphabet, 'U'), -1);
+  EXPECT_EQ(residueCode(proteinAlphabet, 'J'), 22);
+  EXPECT_EQ(residueCode(proteinAlphabet, 'U'), 4);
+  EXPECT_EQ(residueCode(proteinAlphabet, 'O'), 11);
+  for (char c : std::string("u1.-")) EXPECT_EQ(residueCode(proteinAlphabet, c), -1) << c;
   EXPECT_EQ(residueCode("", 'N'), -1);
 }
 
