@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "polish/GuideTree.hpp"
+#include "polish/PairPosteriors.hpp"
 #include "polish/PartitionMove.hpp"
 #include "polish/ResidueColumns.hpp"
 #include "polish/ResidueLibrary.hpp"
@@ -223,6 +226,108 @@ TEST(PolishStage, GivesTheSameAlignmentOnEveryNumberOfThreads) {
     EXPECT_EQ(outcome.objectiveAfter, first.objectiveAfter) << threads;
     EXPECT_EQ(outcome.movesTried, first.movesTried) << threads;
     EXPECT_EQ(outcome.movesKept, first.movesKept) << threads;
+  }
+}
+
+TEST(PolishProteinModel, ReadsAminoAcidsAndTheirAmbiguityCodes) {
+  const struct {
+    char letter;
+    std::uint8_t code;
+  } cases[] = {{'A', 0}, {'a', 0}, {'R', 1}, {'N', 2}, {'D', 3}, {'C', 4}, {'w', 17}, {'V', 19}, {'B', 20},
+               {'z', 21}, {'J', 22}, {'U', 4}, {'o', 11}, {'X', kProteinWildcard}, {'*', kProteinWildcard},
+               {'1', kProteinWildcard}, {'\0', kProteinWildcard}};
+  for (const auto& c : cases) EXPECT_EQ(proteinPairModelCode(c.letter), c.code) << c.letter;
+  // The nucleotide codes are as they were.
+  EXPECT_EQ(pairModelCode('u'), 3);
+  EXPECT_EQ(pairModelCode('R'), kWildcard);
+}
+
+TEST(PolishProteinModel, EmitsFromBlosumTargetFrequencies) {
+  const ProteinEmissions& e = proteinEmissions();
+  double background = 0;
+  double joint = 0;
+  for (int a = 0; a < kAminoAcids; ++a) {
+    EXPECT_GT(e.background[a], 0.0) << a;
+    background += e.background[a];
+    double row = 0;
+    for (int b = 0; b < kAminoAcids; ++b) {
+      EXPECT_EQ(e.joint[a][b], e.joint[b][a]) << a << " " << b;
+      row += e.joint[a][b];
+      joint += e.joint[a][b];
+      // An amino acid is likelier aligned with its own kind than with any other.
+      if (b != a) {
+        EXPECT_GT(e.joint[a][a] / e.background[a], e.joint[a][b] / e.background[b]) << a << " " << b;
+      }
+    }
+    EXPECT_NEAR(row, e.background[a], 1e-12) << a;  // the background is the joint's margin
+  }
+  EXPECT_NEAR(background, 1.0, 1e-12);
+  EXPECT_NEAR(joint, 1.0, 1e-12);
+  // Odds: W with W above L with I; an ambiguity code between its members; the
+  // wildcard alike with everything.
+  const EmissionOdds& odds = proteinOdds();
+  ASSERT_EQ(odds.codes, kProteinCodes);
+  const std::uint8_t w = proteinPairModelCode('W');
+  const std::uint8_t i = proteinPairModelCode('I');
+  const std::uint8_t l = proteinPairModelCode('L');
+  const std::uint8_t j = proteinPairModelCode('J');
+  EXPECT_GT(odds.of(w, w), odds.of(l, i));
+  EXPECT_GT(odds.of(l, i), 1.0);
+  EXPECT_GT(odds.of(j, i), std::min(odds.of(i, i), odds.of(l, i)) - 1e-12);
+  EXPECT_LT(odds.of(j, i), std::max(odds.of(i, i), odds.of(l, i)));
+  for (int a = 0; a < kProteinCodes; ++a) {
+    EXPECT_EQ(odds.of(kProteinWildcard, static_cast<std::uint8_t>(a)), 1.0);
+    for (int b = 0; b < kProteinCodes; ++b) {
+      EXPECT_EQ(odds.of(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
+                odds.of(static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)));
+    }
+  }
+}
+
+// Related protein rows without insertions or deletions, aligned as they are.
+std::vector<std::string> relatedProteins(std::mt19937& random, int rows, int length) {
+  const std::string letters = "ARNDCQEGHILKMFPSTWYV";
+  std::uniform_int_distribution<int> letter(0, 19);
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  std::string ancestor;
+  for (int k = 0; k < length; ++k) ancestor.push_back(letters[static_cast<std::size_t>(letter(random))]);
+  std::vector<std::string> result;
+  for (int r = 0; r < rows; ++r) {
+    std::string own = ancestor;
+    for (char& c : own) {
+      if (chance(random) < 0.3) c = letters[static_cast<std::size_t>(letter(random))];
+    }
+    result.push_back(own);
+  }
+  return result;
+}
+
+TEST(PolishStage, PutsAShiftedProteinRowBackInPlace) {
+  std::mt19937 random(62);
+  const std::vector<std::string> truth = relatedProteins(random, 6, 50);
+  // Row 2 moved four columns to the right, the others padded to the new width.
+  std::vector<std::string> shifted;
+  for (std::size_t r = 0; r < truth.size(); ++r) shifted.push_back(r == 2 ? "----" + truth[r] : truth[r] + "----");
+  for (const bool lowerCase : {false, true}) {
+    std::vector<std::string> rows = shifted;
+    if (lowerCase) {
+      for (std::string& row : rows) {
+        for (char& c : row) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+    const std::vector<std::string> start = rows;
+    PolishSettings settings;
+    settings.protein = true;
+    settings.threads = 1;
+    const PolishOutcome outcome = polishRows(rows, settings);
+    EXPECT_GT(outcome.objectiveAfter, outcome.objectiveBefore) << lowerCase;
+    EXPECT_EQ(outcome.objectiveAfter, polishObjective(rows, settings)) << lowerCase;
+    expectSameRows(start, rows);
+    for (std::size_t r = 0; r < truth.size(); ++r) {
+      std::string upper = rows[r];
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(upper, truth[r]) << r << " " << lowerCase;
+    }
   }
 }
 
