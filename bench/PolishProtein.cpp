@@ -2,7 +2,8 @@
 // that the stage's settings can be tuned on reference alignments without the
 // whole program:
 //   polish-protein IN.fa OUT.fa [--nucleotide] [--threads N] [--gap-open P]
-//       [--gap-extend P] [--long-gap-open P] [--long-gap-extend P] [--rounds N] [--consistency N] [--all-pairs N]
+//       [--gap-extend P] [--long-gap-open P] [--long-gap-extend P]
+//       [--lambda-sixteenths N] [--rounds N] [--consistency N] [--all-pairs N]
 //       [--neighbours N] [--spread N] [--threshold P] [--neighbour-threshold P]
 //       [--cell-limit N] [--move-cell-limit N] [--move-half-width N]
 // Without options the stage's protein settings are used. Prints the objective
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     else if (option == "--gap-extend") library.model.gapExtend = std::atof(value);
     else if (option == "--long-gap-open") library.model.longGapOpen = std::atof(value);
     else if (option == "--long-gap-extend") library.model.longGapExtend = std::atof(value);
+    else if (option == "--lambda-sixteenths") library.model.lambdaSixteenths = std::atoi(value);
     else if (option == "--rounds") settings.roundLimit = std::atoi(value);
     else if (option == "--consistency") library.consistencyRounds = std::atoi(value);
     else if (option == "--all-pairs") library.allPairsUpTo = std::atoi(value);

@@ -8,6 +8,9 @@ of every case with bench program polish-protein (one thread per case, up to
       [--data /work/shared/bench-data/balibase3] [--jobs 8] [--out DIR] \\
       [--cases N] [-- polish-protein options ...]
 
+With --whole, PROGRAM is Pelorin and each case runs the whole program instead:
+`Pelorin --protein --polish --threads 1 -i in/CASE.fa -a START -o OUT`.
+
 A start directory holds CASE.fa per case (e.g. `kalign -i in/CASE.fa -o
 DIR/CASE.fa`, or `mafft --retree 1 --maxiterate 0 in/CASE.fa > DIR/CASE.fa`).
 Records are matched to the reference by name, so starts may reorder them. Prints,
@@ -40,9 +43,13 @@ def score(reference, path):
     return sp_score.scores(reference, test)
 
 
-def run_case(program, options, start_path, out_path):
+def run_case(program, options, start_path, out_path, whole_input):
+    if whole_input:
+        command = [program, "--protein", "--polish", "--threads", "1", "-i", whole_input, "-a", start_path, "-o", out_path]
+    else:
+        command = [program, start_path, out_path]
     begin = time.monotonic()
-    result = subprocess.run([program, start_path, out_path] + options, capture_output=True, text=True)
+    result = subprocess.run(command + options, capture_output=True, text=True)
     seconds = time.monotonic() - begin
     if result.returncode != 0:
         raise RuntimeError("%s: %s" % (start_path, result.stderr.strip()))
@@ -56,6 +63,7 @@ def main():
     parser.add_argument("--data", default="/work/shared/bench-data/balibase3")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--out", default="/tmp/pp-polished")
+    parser.add_argument("--whole", action="store_true", help="PROGRAM is Pelorin: time the whole program")
     parser.add_argument("--cases", type=int, default=0, help="only every N-th case (a quick look)")
     parser.add_argument("options", nargs="*")
     args = parser.parse_args()
@@ -79,7 +87,8 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             futures = {
                 case: pool.submit(run_case, args.program, args.options, os.path.join(directory, case + ".fa"),
-                                  os.path.join(out_dir, case + ".fa"))
+                                  os.path.join(out_dir, case + ".fa"),
+                                  os.path.join(args.data, "in", case + ".fa") if args.whole else None)
                 for case, _ in cases
             }
             seconds = {case: future.result() for case, future in futures.items()}

@@ -41,22 +41,40 @@ EmissionOdds nucleotideOdds(const PairModel& model) {
 
 namespace {
 
-// 2^(score / 2): the square root of two by Newton's steps from 3/2 (a fixed count,
-// well past where the value stops changing), times an exact power of two.
-double halfBitOdds(int score) {
-  double root = 1.5;
-  for (int step = 0; step < 8; ++step) root = (root + 2.0 / root) / 2.0;
-  const int whole = score >= 0 ? score / 2 : -((1 - score) / 2);
-  return std::ldexp(score - 2 * whole == 0 ? 1.0 : root, whole);
+// The square root by Newton's steps (a fixed count, well past where the value
+// stops changing), so that it takes +, * and / only.
+double rootOf(double x) {
+  double root = (1.0 + x) / 2.0;
+  for (int step = 0; step < 12; ++step) root = (root + x / root) / 2.0;
+  return root;
 }
 
-ProteinEmissions solvedEmissions() {
-  // W q = 1 with W_ab = 2^(s_ab / 2), by Gaussian elimination with partial pivoting
+// exp(lambda * score) with lambda = lambdaSixteenths * ln 2 / 16: 2^(score *
+// lambdaSixteenths / 16), an exact power of two times a product of 2^(1/2),
+// 2^(1/4), 2^(1/8) and 2^(1/16).
+double scoreOdds(int score, int lambdaSixteenths) {
+  const double r2 = rootOf(2.0);
+  const double r4 = rootOf(r2);
+  const double r8 = rootOf(r4);
+  const double r16 = rootOf(r8);
+  const int sixteenths = score * lambdaSixteenths;
+  const int whole = sixteenths >= 0 ? sixteenths / 16 : -((15 - sixteenths) / 16);
+  const int rest = sixteenths - 16 * whole;  // 0 .. 15
+  double fraction = 1.0;
+  if ((rest & 8) != 0) fraction *= r2;
+  if ((rest & 4) != 0) fraction *= r4;
+  if ((rest & 2) != 0) fraction *= r8;
+  if ((rest & 1) != 0) fraction *= r16;
+  return std::ldexp(fraction, whole);
+}
+
+ProteinEmissions solvedEmissions(int lambdaSixteenths) {
+  // W q = 1 with W_ab = exp(lambda s_ab), by Gaussian elimination with partial pivoting
   // (the pair model's amino-acid codes are the matrix's first 20).
   constexpr int n = kAminoAcids;
   double w[n][n + 1];
   for (int a = 0; a < n; ++a) {
-    for (int b = 0; b < n; ++b) w[a][b] = halfBitOdds(blosum62(a, b));
+    for (int b = 0; b < n; ++b) w[a][b] = scoreOdds(blosum62(a, b), lambdaSixteenths);
     w[a][n] = 1.0;
   }
   for (int c = 0; c < n; ++c) {
@@ -83,7 +101,7 @@ ProteinEmissions solvedEmissions() {
   // sum_ab q_a q_b W_ab = sum_a q_a = total, so the joint is scaled by 1 / total.
   for (int a = 0; a < n; ++a) {
     for (int b = 0; b < n; ++b) {
-      result.joint[a][b] = q[a] * q[b] * halfBitOdds(blosum62(a, b)) / total;
+      result.joint[a][b] = q[a] * q[b] * scoreOdds(blosum62(a, b), lambdaSixteenths) / total;
     }
   }
   return result;
@@ -99,8 +117,12 @@ std::vector<int> membersOf(int code) {
   }
 }
 
-EmissionOdds oddsOfProteinCodes() {
-  const ProteinEmissions& emissions = proteinEmissions();
+}  // namespace
+
+ProteinEmissions proteinEmissions(int lambdaSixteenths) { return solvedEmissions(lambdaSixteenths); }
+
+EmissionOdds proteinOdds(int lambdaSixteenths) {
+  const ProteinEmissions emissions = proteinEmissions(lambdaSixteenths);
   EmissionOdds result;
   result.codes = kProteinCodes;
   for (int a = 0; a < kProteinCodes; ++a) {
@@ -123,17 +145,6 @@ EmissionOdds oddsOfProteinCodes() {
   return result;
 }
 
-}  // namespace
-
-const ProteinEmissions& proteinEmissions() {
-  static const ProteinEmissions emissions = solvedEmissions();
-  return emissions;
-}
-
-const EmissionOdds& proteinOdds() {
-  static const EmissionOdds odds = oddsOfProteinCodes();
-  return odds;
-}
 
 SparseRows transposed(const SparseRows& rows, std::int32_t columns) {
   SparseRows result;

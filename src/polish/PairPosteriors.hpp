@@ -34,6 +34,9 @@ struct PairModel {
   double gapExtend = 0.7;
   // Probability that two aligned nucleotides are the same letter (nucleotides only).
   double identity = 0.5;
+  // The scale of BLOSUM62's scores in the emissions, in sixteenths of ln 2
+  // (proteins only; see proteinEmissions).
+  int lambdaSixteenths = 8;
   // A second, longer kind of gap, opened from the match state beside the first:
   // its probabilities of opening and of staying. 0: one kind of gap only.
   double longGapOpen = 0;
@@ -53,20 +56,21 @@ struct EmissionOdds {
 EmissionOdds nucleotideOdds(const PairModel& model);
 
 // The amino acids' background frequencies q and joint frequencies p of aligned
-// pairs, from BLOSUM62's target frequencies: with lambda = ln 2 / 2 (the matrix is
-// in half bits), p_ab = q_a q_b 2^(s_ab / 2), where q solves
-// sum_b q_b 2^(s_ab / 2) = 1 for every a and is then scaled to sum to 1, and p is
-// scaled to sum to 1 with it. Computed with +, *, / and exact powers of two only,
-// so that every machine gets the same values.
+// pairs, from BLOSUM62's target frequencies: p_ab = q_a q_b exp(lambda s_ab), where
+// q solves sum_b q_b exp(lambda s_ab) = 1 for every a and is then scaled to sum to
+// 1, and p is scaled to sum to 1 with it. lambda = lambdaSixteenths * ln 2 / 16:
+// 8 gives ln 2 / 2, the matrix's own half bits; less makes the pairs' preferences
+// milder. Computed with +, *, / and exact powers of two only, so that every
+// machine gets the same values.
 struct ProteinEmissions {
   double background[kAminoAcids];
   double joint[kAminoAcids][kAminoAcids];
 };
-const ProteinEmissions& proteinEmissions();
+ProteinEmissions proteinEmissions(int lambdaSixteenths);
 
 // The odds of the 24 protein codes: an ambiguity code stands for the sum of its
 // amino acids' frequencies; the wildcard's odds are 1.
-const EmissionOdds& proteinOdds();
+EmissionOdds proteinOdds(int lambdaSixteenths);
 
 // Rows x (residues of the first sequence) of (column y, value) entries, y ascending.
 struct SparseRows {

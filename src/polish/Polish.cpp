@@ -54,9 +54,12 @@ LibrarySettings librarySettingsOf(const PolishSettings& settings, int threads) {
 LibrarySettings proteinLibrarySettings() {
   LibrarySettings settings;
   settings.protein = true;
+  // Milder than the matrix's own half bits: distant pairs keep more than one
+  // likely partner per residue, which the third sequences then settle.
+  settings.model.lambdaSixteenths = 6;
   // Two kinds of gap: short ones that close soon, rare long ones that stay open.
-  settings.model.gapOpen = 0.015;
-  settings.model.gapExtend = 0.6;
+  settings.model.gapOpen = 0.02;
+  settings.model.gapExtend = 0.7;
   settings.model.longGapOpen = 0.003;
   settings.model.longGapExtend = 0.92;
   return settings;

@@ -260,7 +260,7 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
       codes[static_cast<std::size_t>(k)].push_back(settings.protein ? proteinPairModelCode(letter) : pairModelCode(letter));
     }
   }
-  const EmissionOdds odds = settings.protein ? proteinOdds() : nucleotideOdds(settings.model);
+  const EmissionOdds odds = settings.protein ? proteinOdds(settings.model.lambdaSixteenths) : nucleotideOdds(settings.model);
   const bool everyPair = rows <= settings.allPairsUpTo;
   const double threshold = everyPair ? settings.threshold : settings.neighbourThreshold;
   // Weights as whole numbers, each pair's exactly as large as needed.

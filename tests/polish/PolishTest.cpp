@@ -243,7 +243,7 @@ TEST(PolishProteinModel, ReadsAminoAcidsAndTheirAmbiguityCodes) {
 }
 
 TEST(PolishProteinModel, EmitsFromBlosumTargetFrequencies) {
-  const ProteinEmissions& e = proteinEmissions();
+  const ProteinEmissions e = proteinEmissions(8);
   double background = 0;
   double joint = 0;
   for (int a = 0; a < kAminoAcids; ++a) {
@@ -265,7 +265,7 @@ TEST(PolishProteinModel, EmitsFromBlosumTargetFrequencies) {
   EXPECT_NEAR(joint, 1.0, 1e-12);
   // Odds: W with W above L with I; an ambiguity code between its members; the
   // wildcard alike with everything.
-  const EmissionOdds& odds = proteinOdds();
+  const EmissionOdds odds = proteinOdds(8);
   ASSERT_EQ(odds.codes, kProteinCodes);
   const std::uint8_t w = proteinPairModelCode('W');
   const std::uint8_t i = proteinPairModelCode('I');
