@@ -62,6 +62,8 @@ LibrarySettings proteinLibrarySettings() {
   settings.model.gapExtend = 0.7;
   settings.model.longGapOpen = 0.003;
   settings.model.longGapExtend = 0.92;
+  // Half the nucleotides' table before the band: as good on these sets, and faster.
+  settings.cellLimit = 50000;
   return settings;
 }
 
