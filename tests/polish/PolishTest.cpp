@@ -284,6 +284,78 @@ TEST(PolishProteinModel, EmitsFromBlosumTargetFrequencies) {
   }
 }
 
+// The posteriors by the sum over every alignment of the two sequences, each taken
+// as its states one after the other: 0 match, 1 and 2 a residue of the first or
+// the second against a gap, 3 and 4 the same as the longer kind of gap.
+struct BruteForce {
+  const std::vector<std::uint8_t>& first;
+  const std::vector<std::uint8_t>& second;
+  const PairModel& model;
+  const EmissionOdds& odds;
+  std::vector<std::vector<double>> matched;
+  double total = 0;
+
+  double transition(int from, int to) const {
+    const double open[5] = {0, model.gapOpen, model.gapOpen, model.longGapOpen, model.longGapOpen};
+    const double extend[5] = {0, model.gapExtend, model.gapExtend, model.longGapExtend, model.longGapExtend};
+    if (from == 0) return to == 0 ? 1.0 - 2.0 * model.gapOpen - 2.0 * model.longGapOpen : open[to];
+    if (to == 0) return 1.0 - extend[from];
+    return to == from ? extend[from] : 0.0;
+  }
+
+  void walk(std::size_t i, std::size_t j, int state, double weight, std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    if (i == first.size() && j == second.size()) {
+      total += weight;
+      for (const auto& [x, y] : pairs) matched[x][y] += weight;
+      return;
+    }
+    for (int next = 0; next < 5; ++next) {
+      const bool down = next != 2 && next != 4;
+      const bool right = next != 1 && next != 3;
+      if ((down && i == first.size()) || (right && j == second.size())) continue;
+      double w = weight * transition(state, next);
+      if (next == 0) {
+        w *= odds.of(first[i], second[j]);
+        pairs.emplace_back(i, j);
+      }
+      if (w > 0) walk(i + (down ? 1 : 0), j + (right ? 1 : 0), next, w, pairs);
+      if (next == 0) pairs.pop_back();
+    }
+  }
+};
+
+TEST(PolishPairModel, PosteriorsAreTheSumsOverEveryAlignment) {
+  const std::vector<std::uint8_t> first = {proteinPairModelCode('W'), proteinPairModelCode('K'), proteinPairModelCode('D'),
+                                           proteinPairModelCode('L')};
+  const std::vector<std::uint8_t> second = {proteinPairModelCode('W'), proteinPairModelCode('E'), proteinPairModelCode('I')};
+  PairModel oneKind;
+  oneKind.gapOpen = 0.1;
+  oneKind.gapExtend = 0.4;
+  PairModel twoKinds = oneKind;
+  twoKinds.longGapOpen = 0.05;
+  twoKinds.longGapExtend = 0.8;
+  const EmissionOdds odds = proteinOdds(6);
+  std::vector<Step> path(first.size(), kRowOnly);
+  path.insert(path.end(), second.size(), kColumnOnly);
+  const Band whole = bandAround(4, 3, path, 1000, 16, 1000);
+  for (const PairModel& model : {oneKind, twoKinds}) {
+    BruteForce brute{first, second, model, odds, std::vector<std::vector<double>>(4, std::vector<double>(3, 0.0))};
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    brute.walk(0, 0, 0, 1.0, pairs);
+    PairWorkspace work;
+    const SparseRows found = pairPosteriors(first, second, whole, model, odds, 0.0, work);
+    for (std::int32_t x = 0; x < 4; ++x) {
+      ASSERT_EQ(found.start[static_cast<std::size_t>(x) + 1] - found.start[static_cast<std::size_t>(x)], 3) << x;
+      for (std::int32_t e = found.start[static_cast<std::size_t>(x)]; e < found.start[static_cast<std::size_t>(x) + 1]; ++e) {
+        const std::int32_t y = found.column[static_cast<std::size_t>(e)];
+        EXPECT_NEAR(found.value[static_cast<std::size_t>(e)],
+                    brute.matched[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] / brute.total, 1e-6)
+            << x << " " << y << " " << model.longGapOpen;
+      }
+    }
+  }
+}
+
 // Related protein rows without insertions or deletions, aligned as they are.
 std::vector<std::string> relatedProteins(std::mt19937& random, int rows, int length) {
   const std::string letters = "ARNDCQEGHILKMFPSTWYV";
