@@ -6,7 +6,8 @@
 //       [--lambda-sixteenths N] [--rounds N] [--consistency N] [--all-pairs N]
 //       [--neighbours N] [--spread N] [--threshold P] [--neighbour-threshold P]
 //       [--cell-limit N] [--move-cell-limit N] [--move-half-width N]
-// Without options the stage's protein settings are used. Prints the objective
+// Without options the stage's protein settings are used (with --nucleotide, its
+// nucleotide settings). Prints the objective
 // before and after, the rounds and the moves kept on standard error.
 #include <cstdio>
 #include <cstdlib>
@@ -51,13 +52,14 @@ int main(int argc, char** argv) {
   pelorine::polish::PolishSettings settings;
   settings.protein = true;
   settings.threads = 1;
-  pelorine::polish::LibrarySettings& library = settings.proteinLibrary;
+  for (int k = 3; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--nucleotide") == 0) settings.protein = false;
+  }
+  // The options change the settings of the library in use.
+  pelorine::polish::LibrarySettings& library = settings.protein ? settings.proteinLibrary : settings.library;
   for (int k = 3; k < argc; ++k) {
     const std::string option = argv[k];
-    if (option == "--nucleotide") {
-      settings.protein = false;
-      continue;
-    }
+    if (option == "--nucleotide") continue;
     if (k + 1 >= argc) {
       std::fprintf(stderr, "polish-protein: %s needs a value\n", option.c_str());
       return 2;
@@ -84,7 +86,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!settings.protein) settings.library = library;
   std::vector<Record> records;
   if (!readFasta(argv[1], records) || records.empty()) {
     std::fprintf(stderr, "polish-protein: cannot read %s\n", argv[1]);
