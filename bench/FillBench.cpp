@@ -1,6 +1,7 @@
 // Cells per second of the reference fill (six tables allocated per alignment, as
 // alignToProfile does) and of the fast engine's kernels, fill and traceback
-// included, on a main profile of many sequences and nucleotide sequences.
+// included, on a main profile of many sequences and nucleotide sequences; the
+// kernels and the reference also with protein sequences and a 24-code matrix.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,10 +13,12 @@
 #include <omp.h>
 #include <sys/resource.h>
 
+#include "align/Blosum62.hpp"
 #include "align/driver/AlignmentDriver.hpp"
 #include "align/FNW.hpp"
 #include "align/fast/FastAligner.hpp"
 #include "align/reference/ReferenceAlignment.hpp"
+#include "sequence/Alphabet.hpp"
 
 namespace pelorine {
 namespace {
@@ -28,20 +31,38 @@ struct Inputs {
   FNW aligner{GapPenalties{-20, -2, -20, -2, -15, -1}, {}, {}};
 };
 
+// Nucleotides: the residues A, C, G, T of "ACGT*", a 5 x 5 matrix of match and
+// mismatch. Proteins: the 20 amino acids of the protein alphabet's 24 codes, and
+// BLOSUM62 over all 24 scaled and shifted as a built-in matrix is (entries rounded),
+// with penalties of its scale.
+enum class Residues { Nucleotide, Protein };
+
+const std::string kAlphabet = "ACGT*";
+const std::string& alphabetOf(Residues residues) { return residues == Residues::Protein ? proteinAlphabet : kAlphabet; }
+
 // Columns of 200 sequences mostly agreeing, with a few other residues and gaps.
-Inputs makeInputs(int length) {
+Inputs makeInputs(int length, Residues residues = Residues::Nucleotide) {
   std::mt19937 random(12345);
   Inputs in;
-  in.S = WeightMatrix(5, std::vector<double>(5, -4.0));
-  for (int c = 0; c < 5; ++c) in.S[c][c] = 9.0;
-  in.aligner = FNW(GapPenalties{-20, -2, -20, -2, -15, -1}, in.S, in.S);
+  const bool protein = residues == Residues::Protein;
+  const unsigned letters = protein ? 20 : 4;
+  if (protein) {
+    in.S = WeightMatrix(kBlosum62Codes, std::vector<double>(kBlosum62Codes));
+    for (int a = 0; a < kBlosum62Codes; ++a)
+      for (int b = 0; b < kBlosum62Codes; ++b) in.S[a][b] = (50.0 * blosum62(a, b) + 375.0) * 1.05;
+    in.aligner = FNW(GapPenalties{-1000, -100, -1000, -100, -750, -50}, in.S, in.S);
+  } else {
+    in.S = WeightMatrix(5, std::vector<double>(5, -4.0));
+    for (int c = 0; c < 5; ++c) in.S[c][c] = 9.0;
+    in.aligner = FNW(GapPenalties{-20, -2, -20, -2, -15, -1}, in.S, in.S);
+  }
   for (int p = 0; p < length; ++p) {
     Column column;
-    const int consensus = static_cast<int>(random() % 4);
+    const int consensus = static_cast<int>(random() % letters);
     for (int row = 0; row < 200; ++row) {
       const unsigned roll = random() % 100;
       if (roll < 3) continue;
-      const int code = roll < 90 ? consensus : static_cast<int>(random() % 4);
+      const int code = roll < 90 ? consensus : static_cast<int>(random() % letters);
       Site& site = column.siteFor(code);
       site.weight += 1;
       site.supporters[row] = 1;
@@ -52,7 +73,7 @@ Inputs makeInputs(int length) {
     std::vector<std::int32_t> codes(length);
     Profile Q;
     for (auto& code : codes) {
-      code = static_cast<std::int32_t>(random() % 4);
+      code = static_cast<std::int32_t>(random() % letters);
       Column column;
       Site& site = column.siteFor(code);
       site.weight = 1;
@@ -65,28 +86,30 @@ Inputs makeInputs(int length) {
   return in;
 }
 
-const std::string kAlphabet = "ACGT*";
-
 void setCells(benchmark::State& state, double cellsPerIteration) {
   state.counters["cells/s"] =
       benchmark::Counter(cellsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void ReferenceFill(benchmark::State& state) {
+void referenceFill(benchmark::State& state, Residues residues) {
   const int length = static_cast<int>(state.range(0));
-  const Inputs in = makeInputs(length);
+  const Inputs in = makeInputs(length, residues);
   std::string text;
   for (auto _ : state) {
-    const bool insertion = alignToProfile(in.aligner, in.mainProfile, in.sequenceProfiles[0], text, kAlphabet);
+    const bool insertion =
+        alignToProfile(in.aligner, in.mainProfile, in.sequenceProfiles[0], text, alphabetOf(residues));
     benchmark::DoNotOptimize(insertion);
   }
   setCells(state, static_cast<double>(length) * length);
 }
+void ReferenceFill(benchmark::State& state) { referenceFill(state, Residues::Nucleotide); }
+void ReferenceFillProtein(benchmark::State& state) { referenceFill(state, Residues::Protein); }
 
 // Times alignBatch of the first `lanes` sequences of inputs of `length` positions
 // against their main profile, fill and traceback.
-void timeBatches(benchmark::State& state, FastAligner& aligner, int length, int lanes) {
-  const Inputs in = makeInputs(length);
+void timeBatches(benchmark::State& state, FastAligner& aligner, int length, int lanes,
+                 Residues residues = Residues::Nucleotide) {
+  const Inputs in = makeInputs(length, residues);
   PairScoreTable table;
   table.build(in.mainProfile, in.S);
   LaneInput input[kLanes];
@@ -98,7 +121,7 @@ void timeBatches(benchmark::State& state, FastAligner& aligner, int length, int 
     pointers[k] = &texts[k];
   }
   for (auto _ : state) {
-    aligner.alignBatch(table, input, lanes, pointers, insertion, kAlphabet);
+    aligner.alignBatch(table, input, lanes, pointers, insertion, alphabetOf(residues));
     benchmark::DoNotOptimize(insertion[0]);
   }
   setCells(state, static_cast<double>(length) * length * lanes);
@@ -138,14 +161,15 @@ bool skipWithoutAvx2(benchmark::State& state, FillKernel kernel) {
   return true;
 }
 
-void fastKernel(benchmark::State& state, FillKernel kernel, int lanes) {
+void fastKernel(benchmark::State& state, FillKernel kernel, int lanes, Residues residues = Residues::Nucleotide) {
   if (skipWithoutAvx2(state, kernel)) return;
   FastAligner aligner(kDefaultDirectionBudget, kernel);
   aligner.setWavefront(1, FastAligner::kWavefrontMinCells);  // one core
-  timeBatches(state, aligner, static_cast<int>(state.range(0)), lanes);
+  timeBatches(state, aligner, static_cast<int>(state.range(0)), lanes, residues);
 }
 
 void FastScalar(benchmark::State& state) { fastKernel(state, FillKernel::Scalar, 1); }
+void FastScalarProtein(benchmark::State& state) { fastKernel(state, FillKernel::Scalar, 1, Residues::Protein); }
 
 // One sequence (and one sweep of four) filled by T threads in the wavefront over
 // column chunks, as fine-tuning does outside the parallel region (real time).
@@ -213,6 +237,13 @@ void FastScalarLanes(benchmark::State& state) { fastKernel(state, FillKernel::Sc
 void FastAvx2Lanes(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Lanes, kLanes); }
 // One sequence in the four lanes by column chunks.
 void FastAvx2Skewed(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Skewed, 1); }
+void FastScalarLanesProtein(benchmark::State& state) {
+  fastKernel(state, FillKernel::ScalarLanes, kLanes, Residues::Protein);
+}
+void FastAvx2LanesProtein(benchmark::State& state) {
+  fastKernel(state, FillKernel::Avx2Lanes, kLanes, Residues::Protein);
+}
+void FastAvx2SkewedProtein(benchmark::State& state) { fastKernel(state, FillKernel::Avx2Skewed, 1, Residues::Protein); }
 
 // The row constants of one pass (or of one fine-tuning step).
 void PairScoreTableBuild(benchmark::State& state) {
@@ -220,7 +251,7 @@ void PairScoreTableBuild(benchmark::State& state) {
   PairScoreTable table;
   for (auto _ : state) {
     table.build(in.mainProfile, in.S, omp_get_max_threads());
-    benchmark::DoNotOptimize(table.pair(0));
+    benchmark::DoNotOptimize(table.row(0));
   }
 }
 
@@ -277,6 +308,11 @@ BENCHMARK(FastScalar)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastScalarLanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastAvx2Lanes)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(FastAvx2Skewed)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceFillProtein)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastScalarProtein)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastScalarLanesProtein)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastAvx2LanesProtein)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastAvx2SkewedProtein)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 // Arguments: threads, rows handed over at a time (0: the engine's figure).
 BENCHMARK(WavefrontScalar)->ArgsProduct({{1, 4, 15}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WavefrontAvx2Lanes)->ArgsProduct({{1, 4, 8, 15}, {0, 32}})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -92,7 +92,7 @@ std::pair<Pairs, std::vector<std::string>> refine(const Pairs& sequences, const 
                                                   const std::optional<std::string>& aligningMatrixFile,
                                                   const std::string& iterations,
                                                   const std::optional<std::string>& threads, bool polish,
-                                                  bool verbose, bool interruptible) {
+                                                  bool protein, bool verbose, bool interruptible) {
   pelorine::RefineOptions options;
   try {
     options.iterations = pelorine::checkedIterationCount(iterations);
@@ -108,6 +108,7 @@ std::pair<Pairs, std::vector<std::string>> refine(const Pairs& sequences, const 
   options.motifMatrixFile = motifMatrixFile;
   options.aligningMatrixFile = aligningMatrixFile;
   options.polish = polish;
+  options.alphabet = protein ? pelorine::Alphabet::Protein : pelorine::Alphabet::Nucleotide;
   options.verbose = verbose;
   // The package hands the warnings to Python's warnings module.
   options.printWarnings = false;
@@ -155,10 +156,10 @@ PYBIND11_MODULE(_pelorine, module) {
   module.attr("THREAD_LIMIT") = pelorine::kThreadCountLimit;
   module.def("refine", &refine, py::arg("sequences"), py::arg("start"), py::arg("penalties"),
              py::arg("parameters_file"), py::arg("motif_matrix_file"), py::arg("aligning_matrix_file"),
-             py::arg("iterations"), py::arg("threads"), py::arg("polish"), py::arg("verbose"),
+             py::arg("iterations"), py::arg("threads"), py::arg("polish"), py::arg("protein"), py::arg("verbose"),
              py::arg("interruptible"),
              "refine(sequences, start, penalties, parameters_file, motif_matrix_file, aligning_matrix_file, "
-             "iterations, threads, polish, verbose, interruptible) -> (list of (name, aligned text), list of warnings); "
+             "iterations, threads, polish, protein, verbose, interruptible) -> (list of (name, aligned text), list of warnings); "
              "the counts as decimal text; interruptible: Ctrl-C ends the call (on the main thread only); arguments "
              "checked for their kinds by pelorine.refine.");
   py::register_exception_translator([](std::exception_ptr error) {

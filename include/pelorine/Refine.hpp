@@ -41,6 +41,10 @@ struct Penalties {
   double coefficient = 0.05;
 };
 
+// What the sequences are: nucleotides (DNA or RNA, as the first record shows), or
+// proteins, as Pelorin's --protein, which is never guessed.
+enum class Alphabet { Nucleotide, Protein };
+
 // The mode follows Pelorin's rule: a parameters file together with a matrix file
 // gives the parameters-file mode (a single matrix file names both, as a single
 // -m or -l does); else the penalties give the explicit mode; else the parameters
@@ -50,6 +54,10 @@ struct RefineOptions {
   std::optional<std::string> parametersFile;
   std::optional<std::string> motifMatrixFile;
   std::optional<std::string> aligningMatrixFile;
+  // Alphabet::Protein reads the sequences as proteins and scores them with the
+  // built-in BLOSUM62 (or 24-row matrix files); the suggested explicit values for
+  // proteins are those of Penalties with bonusFactor 150.
+  Alphabet alphabet = Alphabet::Nucleotide;
   // At least 1.
   int iterations = 5;
   // The engine's threads for this call, at most 4096 (as Pelorin's --threads); 0:

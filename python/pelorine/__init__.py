@@ -141,7 +141,7 @@ def _matrices(matrices):
 
 
 def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, iterations=5,
-           threads=None, polish=False, verbose=False):
+           threads=None, polish=False, alphabet="nucleotide", verbose=False):
     """Refine the starting alignment of the sequences; return [(name, aligned text), ...].
 
     sequences: the sequences, and start: the starting alignment (rows with '-' for
@@ -175,6 +175,10 @@ def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, 
         processor count); the result is the same for any number.
     polish: True runs the polishing stage on the refined alignment (Pelorin's
         --polish).
+    alphabet: "nucleotide" (DNA or RNA, as the first record shows) or "protein"
+        (Pelorin's --protein: BLOSUM62 and 24-row matrix files; the suggested
+        penalties are those above with bonusFactor 150). Never guessed: without
+        "protein" a protein letter is refused.
     verbose: True prints Pelorin's progress lines (standard output); otherwise
         nothing is printed.
 
@@ -201,12 +205,20 @@ def refine(sequences, start, *, penalties=None, parameters=None, matrices=None, 
     threads run at once.
     """
     refined, messages = _refined(sequences, start, penalties, parameters, matrices, iterations, threads, polish,
-                                 verbose)
+                                 alphabet, verbose)
     _issue(messages)
     return refined
 
 
-def _refined(sequences, start, penalties, parameters, matrices, iterations, threads, polish, verbose):
+def _alphabet(value):
+    if not isinstance(value, str):
+        raise TypeError(f"alphabet is \"nucleotide\" or \"protein\", not {value!r}")
+    if value not in ("nucleotide", "protein"):
+        raise ValueError(f"alphabet is \"nucleotide\" or \"protein\", not {value!r}")
+    return value == "protein"
+
+
+def _refined(sequences, start, penalties, parameters, matrices, iterations, threads, polish, alphabet, verbose):
     parameters_file = _path(parameters, "parameters")
     motif, aligning = _matrices(matrices)
     if (parameters_file is None) != (motif is None and aligning is None):
@@ -214,13 +226,15 @@ def _refined(sequences, start, penalties, parameters, matrices, iterations, thre
     threads_text = None if threads is None else _count(threads, "threads")
     iterations_text = _count(iterations, "iterations")
     polish = _flag(polish, "polish")
+    protein = _alphabet(alphabet)
     verbose = _flag(verbose, "verbose")
     # Ctrl-C ends the call as it ends Python code: on the main thread, where Python
     # raises KeyboardInterrupt, and unless the program handles SIGINT its own way.
     interruptible = (threading.current_thread() is threading.main_thread()
                      and signal.getsignal(signal.SIGINT) is signal.default_int_handler)
     return _refine(_records(sequences, "sequences"), _records(start, "start"), _penalties(penalties),
-                   parameters_file, motif, aligning, iterations_text, threads_text, polish, verbose, interruptible)
+                   parameters_file, motif, aligning, iterations_text, threads_text, polish, protein, verbose,
+                   interruptible)
 
 
 def _issue(messages):
@@ -230,7 +244,7 @@ def _issue(messages):
 
 
 def refine_alignment(sequences, start, *, penalties=None, parameters=None, matrices=None, iterations=5,
-                     threads=None, polish=False, verbose=False):
+                     threads=None, polish=False, alphabet="nucleotide", verbose=False):
     """As refine, but return the refined alignment as a Biopython MultipleSeqAlignment.
 
     Takes the arguments of refine and issues its warnings. Each SeqRecord has the record's name as its id
@@ -241,6 +255,6 @@ def refine_alignment(sequences, start, *, penalties=None, parameters=None, matri
     from Bio.SeqRecord import SeqRecord
 
     refined, messages = _refined(sequences, start, penalties, parameters, matrices, iterations, threads, polish,
-                                 verbose)
+                                 alphabet, verbose)
     _issue(messages)
     return MultipleSeqAlignment([SeqRecord(Seq(text), id=name, description="") for name, text in refined])

@@ -362,9 +362,9 @@ std::string defaultOutputName(const std::string& inputFile) {
 
 RefineSettings settingsOf(const CommandLineOptions& options) {
   RefineSettings settings;
-  settings.inputFile = options.inputFile;
+  settings.sequences = options.inputFile;
   settings.outputFile = options.outputFile;
-  settings.startingAlignmentFile = options.startingAlignmentFile;
+  settings.start = options.startingAlignmentFile;
   switch (chooseRunMode(options)) {
     case RunMode::ParametersFile:
       settings.parameterFiles =

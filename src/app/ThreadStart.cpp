@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/Refinement.hpp"
 #include "sequence/FatalError.hpp"
 #include "sequence/MessageText.hpp"
 
@@ -59,8 +60,9 @@ int threadsGranted(int asked) {
       dup2(quiet, 2);
     }
     // Once the first thread runs the region's body, the runtime has started the
-    // whole team; leaving from there spares the wait at the region's end.
-#pragma omp parallel
+    // whole team; leaving from there spares the wait at the region's end. The
+    // team is the one the passes ask for, whatever OMP_NUM_THREADS says.
+#pragma omp parallel num_threads(asked)
     if (omp_get_thread_num() == 0) {
       const int granted = omp_get_num_threads();
       const bool sent = write(channel[1], &granted, sizeof granted) == static_cast<ssize_t>(sizeof granted);
@@ -82,6 +84,14 @@ int threadsGranted(int asked) {
 }  // namespace
 
 int startThreadsOrRefuse(int asked, bool askedByOption) {
+  // Only the reference engine's passes run in an OpenMP team; the fast engine, the
+  // measures and the polishing stage start their threads themselves, as many as
+  // their work can use.
+  if (!passesRunInAnOpenMPTeam()) return asked;
+  return startTeamOrRefuse(asked, askedByOption);
+}
+
+int startTeamOrRefuse(int asked, bool askedByOption) {
   const int granted = threadsGranted(asked);
   if (granted >= asked) return asked;
   if (granted > 0) {

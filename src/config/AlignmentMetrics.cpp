@@ -54,11 +54,41 @@ std::string unmeasurableRecord(const std::vector<std::string>& rows, const std::
   return std::string();
 }
 
-// A measure, by the very text it was taken from: the estimation mode measures the
-// same starting alignment in every run, and only its bytes say whether it is still
-// the same.
+// What a measure was taken from: the estimation mode measures the same starting
+// alignment in every run, and only its bytes say whether it is still the same; records
+// given in memory have no bytes, and are known by themselves.
+struct Measured {
+  // The bytes, shared with the reading, not copied.
+  std::shared_ptr<const std::string> text;
+  bool inMemory = false;
+  bool hasHeader = false;
+  std::vector<FastaRecord> records;
+
+  Measured() = default;
+  explicit Measured(const StartingAlignment& alignment) : inMemory(alignment.inMemory) {
+    if (!inMemory) {
+      text = alignment.text;
+      return;
+    }
+    hasHeader = alignment.hasHeader;
+    records = alignment.records;
+  }
+
+  bool isOf(const StartingAlignment& alignment) const {
+    if (inMemory != alignment.inMemory) return false;
+    if (!inMemory) return *text == *alignment.text;
+    return hasHeader == alignment.hasHeader && records == alignment.records;
+  }
+
+  std::size_t bytes() const {
+    std::size_t size = text != nullptr ? text->size() : 0;
+    for (const FastaRecord& record : records) size += record.name.size() + record.text.size();
+    return size;
+  }
+};
+
 struct Measure {
-  std::string text;
+  Measured input;
   double meanIdentity;
   std::string unmeasurableBecause;
 };
@@ -87,27 +117,31 @@ namespace {
 
 std::deque<Measure>& measuresTaken() { return AlignmentMeasuresAccess::current().measures; }
 
-const Measure* measureOf(const std::string& text) {
+const Measure* measureOf(const StartingAlignment& alignment) {
   for (const Measure& measure : measuresTaken()) {
-    if (measure.text == text) return &measure;
+    if (measure.input.isOf(alignment)) return &measure;
   }
   return nullptr;
 }
 
-void keepMeasure(const std::string& text, double meanIdentity, const std::string& unmeasurableBecause) {
+void keepMeasure(Measured input, double meanIdentity, const std::string& unmeasurableBecause) {
   std::deque<Measure>& measures = measuresTaken();
-  measures.push_front(Measure{text, meanIdentity, unmeasurableBecause});
+  measures.push_front(Measure{std::move(input), meanIdentity, unmeasurableBecause});
   std::size_t bytes = 0;
   std::size_t kept = 0;
   while (kept < std::min(measures.size(), kKeptTexts) &&
-         (kept == 0 || bytes + measures[kept].text.size() <= kKeptTextBytes)) {
-    bytes += measures[kept].text.size();
+         (kept == 0 || bytes + measures[kept].input.bytes() <= kKeptTextBytes)) {
+    bytes += measures[kept].input.bytes();
     ++kept;
   }
   measures.resize(kept);
 }
 
 }  // namespace
+
+struct AlignmentMetrics::Pending {
+  Measured input;
+};
 
 AlignmentMetrics::AlignmentMetrics(const std::string& alignmentFile)
     : AlignmentMetrics(alignmentFile, Counting::Later) {
@@ -125,7 +159,7 @@ AlignmentMetrics::AlignmentMetrics(const StartingAlignment& alignment, Counting)
     // Nothing to measure; estimating from no alignment would only give NaN penalties.
     throw FileNotOpened(" Unable to open file: " + alignmentFile + " for reading.", Stream::Err);
   }
-  if (const Measure* known = measureOf(*alignment.text)) {
+  if (const Measure* known = measureOf(alignment)) {
     meanIdentity = known->meanIdentity;
     unmeasurableBecause = known->unmeasurableBecause;
     return;
@@ -159,20 +193,20 @@ AlignmentMetrics::AlignmentMetrics(const StartingAlignment& alignment, Counting)
   if (!unmeasurableBecause.empty()) {
     meanIdentity = std::numeric_limits<double>::quiet_NaN();
     ++AlignmentMeasuresAccess::current().textsCounted;
-    keepMeasure(*alignment.text, meanIdentity, unmeasurableBecause);
+    keepMeasure(Measured(alignment), meanIdentity, unmeasurableBecause);
     return;
   }
   rows_ = std::move(rows);
-  text_ = alignment.text;
+  pending_ = std::make_unique<Pending>(Pending{Measured(alignment)});
 }
 
 void AlignmentMetrics::count(int threads) {
-  if (text_ == nullptr) return;
+  if (pending_ == nullptr) return;
   meanIdentity = fastMeanPairwiseIdentity(rows_, threads);
   ++AlignmentMeasuresAccess::current().textsCounted;
-  keepMeasure(*text_, meanIdentity, unmeasurableBecause);
+  keepMeasure(std::move(pending_->input), meanIdentity, unmeasurableBecause);
   rows_ = {};
-  text_.reset();
+  pending_.reset();
 }
 
 }  // namespace pelorine

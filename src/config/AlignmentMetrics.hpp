@@ -12,7 +12,8 @@
 
 namespace pelorine {
 
-struct StartingAlignment;
+struct FastaInput;
+using StartingAlignment = FastaInput;
 
 class AlignmentMetrics {
  public:
@@ -41,8 +42,9 @@ class AlignmentMetrics {
   std::string unmeasurableBecause;
 
  private:
-  // The text measured and its rows while the pairs are still to be counted.
-  std::shared_ptr<const std::string> text_;
+  // What is measured and its rows while the pairs are still to be counted.
+  struct Pending;
+  std::unique_ptr<Pending> pending_;
   std::vector<std::string> rows_;
 };
 
@@ -60,7 +62,8 @@ class AlignmentMeasures {
 
   // The pairs of each distinct text of an alignment file are counted once while
   // these measures are in use: a file whose bytes were measured before gives that
-  // measure again. This is how many texts they counted.
+  // measure again, as do records given in memory that were measured before. This
+  // is how many texts they counted.
   std::size_t textsCounted() const;
 
   struct Kept;

@@ -29,10 +29,11 @@ std::string place(const std::string& role, const std::string& file, std::size_t 
 
 // A position in text that came before the file's first header line belongs to the
 // first record, but the record's name comes from a header after it, so neither its
-// number nor its name would lead the user there.
-std::string place(const std::string& role, const std::string& file, std::size_t record, const std::string& name,
-                  std::size_t position) {
-  if (record == 0 && position < textBeforeFirstHeader(file)) {
+// number nor its name would lead the user there. leading: how much of the first
+// record's text came before that line.
+std::string place(const std::string& role, const std::string& file, std::size_t leading, std::size_t record,
+                  const std::string& name, std::size_t position) {
+  if (record == 0 && position < leading) {
     return "Error: " + role + " " + file + ", text before the first header line, position " +
            std::to_string(position + 1) + ": ";
   }
@@ -54,10 +55,10 @@ std::string whyUnusable(char c, bool protein) {
   return citedCharacter(c) + " is not a nucleotide; " + kNucleotidesOnly + (isLetter(c) ? kProteinHint : "") + ".\n";
 }
 
-}  // namespace
-
-void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
-                             const std::string& alphabet) {
+// The checks of the sequences, citing file, whose first record's text began with
+// leading characters before its header line.
+void checkNucleotides(const std::string& file, std::size_t leading, const std::vector<FSequence>& sequences,
+                      const std::string& alphabet) {
   if (alphabet == dnaAlphabet || alphabet == rnaAlphabet || sequences.empty()) return;
   // The first record alone decides the alphabet, so the letter that made it
   // protein is there.
@@ -68,12 +69,12 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
                          kNucleotidesOnly + kProteinHint + ".\n",
                      Stream::Err);
   }
-  throw FatalError(place("sequences file", file, 0, first.name, at) + whyUnusable(first.residues[at], false),
+  throw FatalError(place("sequences file", file, leading, 0, first.name, at) + whyUnusable(first.residues[at], false),
                    Stream::Err);
 }
 
-void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
-                          std::size_t scorableCodes, const std::string& alphabet) {
+void checkUsable(const std::string& file, std::size_t leading, const std::vector<FSequence>& sequences,
+                 std::size_t scorableCodes, const std::string& alphabet) {
   const bool protein = alphabet == proteinAlphabet;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const FSequence& sequence = sequences[k];
@@ -86,10 +87,33 @@ void checkSequencesUsable(const std::string& file, const std::vector<FSequence>&
     for (std::size_t p = 0; p < sequence.residueCodes.size(); ++p) {
       const std::int32_t code = sequence.residueCodes[p];
       if (isScorable(code, scorableCodes)) continue;
-      throw FatalError(place("sequences file", file, k, sequence.name, p) + whyUnusable(sequence.residues[p], protein),
+      throw FatalError(
+          place("sequences file", file, leading, k, sequence.name, p) + whyUnusable(sequence.residues[p], protein),
                        Stream::Err);
     }
   }
+}
+
+}  // namespace
+
+void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
+                             const std::string& alphabet) {
+  checkNucleotides(file, textBeforeFirstHeader(file), sequences, alphabet);
+}
+
+void checkNucleotideAlphabet(const FastaInput& input, const std::vector<FSequence>& sequences,
+                             const std::string& alphabet) {
+  checkNucleotides(input.file, input.textBeforeFirstHeader, sequences, alphabet);
+}
+
+void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
+                          std::size_t scorableCodes, const std::string& alphabet) {
+  checkUsable(file, textBeforeFirstHeader(file), sequences, scorableCodes, alphabet);
+}
+
+void checkSequencesUsable(const FastaInput& input, const std::vector<FSequence>& sequences,
+                          std::size_t scorableCodes, const std::string& alphabet) {
+  checkUsable(input.file, input.textBeforeFirstHeader, sequences, scorableCodes, alphabet);
 }
 
 void checkStartingAlignmentUsable(const std::string& file, const std::string& alphabet,
@@ -114,7 +138,8 @@ void checkStartingAlignmentUsable(const StartingAlignment& alignment, const std:
       if (row[p] == kGap) continue;
       const std::int32_t code = residueCode(alphabet, row[p]);
       if (isScorable(code, scorableCodes)) continue;
-      throw FatalError(place("starting alignment file", file, k, record.name, p) + whyUnusable(row[p], protein),
+      throw FatalError(place("starting alignment file", file, alignment.textBeforeFirstHeader, k, record.name, p) +
+                           whyUnusable(row[p], protein),
                        Stream::Err);
     }
   }

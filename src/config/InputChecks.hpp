@@ -11,12 +11,16 @@
 
 namespace pelorine {
 
-struct StartingAlignment;
+struct FastaInput;
+using StartingAlignment = FastaInput;
 
 // A run of nucleotides has a nucleotide alphabet: a first record holding a letter
 // only proteins have is refused, naming that letter and --protein. Not called for
 // a run of proteins.
 void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequence>& sequences,
+                             const std::string& alphabet);
+// The same, citing the input the sequences were taken from.
+void checkNucleotideAlphabet(const FastaInput& input, const std::vector<FSequence>& sequences,
                              const std::string& alphabet);
 
 // Every sequence has residues, and every residue code is one of the scorableCodes
@@ -24,6 +28,8 @@ void checkNucleotideAlphabet(const std::string& file, const std::vector<FSequenc
 // the run's alphabet: a nucleotide one checkNucleotideAlphabet has let through, or
 // the protein alphabet.
 void checkSequencesUsable(const std::string& file, const std::vector<FSequence>& sequences,
+                          std::size_t scorableCodes, const std::string& alphabet = dnaAlphabet);
+void checkSequencesUsable(const FastaInput& input, const std::vector<FSequence>& sequences,
                           std::size_t scorableCodes, const std::string& alphabet = dnaAlphabet);
 
 // The starting alignment gives at least one column, and every residue it shows is

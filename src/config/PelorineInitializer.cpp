@@ -17,16 +17,19 @@ namespace pelorine {
 namespace {
 
 // Reads the input sequences and refuses, before any aligner exists, input that no
-// run could score: the messages name the file, record and position.
-void readUsableSequences(PelorineInitializer& configuration, std::size_t scorable) {
+// run could score: the messages name the file, record and position. The starting
+// alignment is read from its source unless the configuration holds it already.
+void readUsableSequences(PelorineInitializer& configuration, const InputSource& input,
+                         const InputSource& startingAlignment, std::size_t scorable) {
   configuration.sequences.clear();
-  readSequencesFile(configuration.inputFile, configuration.sequences, configuration.alphabet, configuration.residues);
+  const std::shared_ptr<const FastaInput> records = readSequencesInput(input);
+  sequencesFrom(*records, configuration.sequences, configuration.alphabet, configuration.residues);
   if (configuration.residues == ResidueKind::Nucleotide) {
-    checkNucleotideAlphabet(configuration.inputFile, configuration.sequences, configuration.alphabet);
+    checkNucleotideAlphabet(*records, configuration.sequences, configuration.alphabet);
   }
-  checkSequencesUsable(configuration.inputFile, configuration.sequences, scorable, configuration.alphabet);
+  checkSequencesUsable(*records, configuration.sequences, scorable, configuration.alphabet);
   if (configuration.startingAlignment == nullptr) {
-    configuration.startingAlignment = readStartingAlignment(configuration.startingAlignmentFile, "alignment file");
+    configuration.startingAlignment = readStartingAlignment(startingAlignment, "alignment file");
   }
   // An alignment that cannot be opened is the run's to report, after its banner.
   if (configuration.startingAlignment->opened()) {
@@ -67,7 +70,7 @@ void refuseMissingStartingAlignment(const std::string& startingAlignmentFile) {
 }
 
 // The estimating constructors' work once the starting alignment is in hand.
-void estimateFromStartingAlignment(PelorineInitializer& configuration) {
+void estimateFromStartingAlignment(PelorineInitializer& configuration, const InputSource& input) {
   // Read before the sequences, so its failures are reported first; the pairs are
   // counted after every check of the two files, which the other modes make before
   // any work too.
@@ -76,7 +79,8 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration) {
     AlignmentMetrics metrics(*configuration.startingAlignment, AlignmentMetrics::Counting::Later);
     if (std::isfinite(metrics.meanIdentity)) {
       // The built-in matrix scores the same codes whatever its values.
-      readUsableSequences(configuration, scorableCodes(builtInMatrixFor(configuration.residues, 0, 0)));
+      readUsableSequences(configuration, input, configuration.startingAlignmentFile,
+                          scorableCodes(builtInMatrixFor(configuration.residues, 0, 0)));
       metrics.count(std::max(1, configuration.threads));
     }
     m = metrics.meanIdentity;
@@ -106,25 +110,25 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration) {
 
 }  // namespace
 
-PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
-                                         const std::string& startingAlignmentFile_, bool verbose_,
+PelorineInitializer::PelorineInitializer(const InputSource& inputFile_, const std::string& outputFile_,
+                                         const InputSource& startingAlignmentFile_, bool verbose_,
                                          const GapPenalties& penalties, double bonusFactor_, double coefficient_,
                                          ResidueKind residues_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_, residues_);
+  startWith(*this, inputFile_.name(), outputFile_, startingAlignmentFile_.name(), verbose_, residues_);
   bonusFactor = bonusFactor_;
   coefficient = coefficient_;
   scoring = builtInScoring(residues, GapPenalties{penalties.HGOP, penalties.HGEP, penalties.VGOP, penalties.VGEP, 0, 0},
                            bonusFactor, coefficient);
-  readUsableSequences(*this, scoring.scorableCodes());
+  readUsableSequences(*this, inputFile_, startingAlignmentFile_, scoring.scorableCodes());
   createAligners();
 }
 
-PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
+PelorineInitializer::PelorineInitializer(const InputSource& inputFile_, const std::string& outputFile_,
                                          const std::string& parametersFile_, const std::string& motifMatrixFile_,
                                          const std::string& aligningMatrixFile_,
-                                         const std::string& startingAlignmentFile_, bool verbose_,
+                                         const InputSource& startingAlignmentFile_, bool verbose_,
                                          ResidueKind residues_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_, residues_);
+  startWith(*this, inputFile_.name(), outputFile_, startingAlignmentFile_.name(), verbose_, residues_);
   parametersFile = parametersFile_;
   motifMatrixFile = motifMatrixFile_;
   aligningMatrixFile = aligningMatrixFile_;
@@ -141,27 +145,27 @@ PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const st
       aligningMatrixFile == motifMatrixFile ? motifMatrix : readMatrixFile(aligningMatrixFile, size);
   scoring = Scoring(penalties, std::move(motifMatrix), std::move(aligningMatrix));
 
-  readUsableSequences(*this, scoring.scorableCodes());
+  readUsableSequences(*this, inputFile_, startingAlignmentFile_, scoring.scorableCodes());
   createAligners();
 }
 
-PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
-                                         const std::string& startingAlignmentFile_, bool verbose_,
+PelorineInitializer::PelorineInitializer(const InputSource& inputFile_, const std::string& outputFile_,
+                                         const InputSource& startingAlignmentFile_, bool verbose_,
                                          ResidueKind residues_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignmentFile_, verbose_, residues_);
+  startWith(*this, inputFile_.name(), outputFile_, startingAlignmentFile_.name(), verbose_, residues_);
   refuseMissingStartingAlignment(startingAlignmentFile);
-  startingAlignment = readStartingAlignment(startingAlignmentFile, "starting alignment file");
-  estimateFromStartingAlignment(*this);
+  startingAlignment = readStartingAlignment(startingAlignmentFile_, "starting alignment file");
+  estimateFromStartingAlignment(*this, inputFile_);
 }
 
-PelorineInitializer::PelorineInitializer(const std::string& inputFile_, const std::string& outputFile_,
+PelorineInitializer::PelorineInitializer(const InputSource& inputFile_, const std::string& outputFile_,
                                          std::shared_ptr<const StartingAlignment> startingAlignment_, bool verbose_,
                                          int threads_, ResidueKind residues_) {
-  startWith(*this, inputFile_, outputFile_, startingAlignment_->file, verbose_, residues_);
+  startWith(*this, inputFile_.name(), outputFile_, startingAlignment_->file, verbose_, residues_);
   threads = threads_;
   refuseMissingStartingAlignment(startingAlignmentFile);
   startingAlignment = std::move(startingAlignment_);
-  estimateFromStartingAlignment(*this);
+  estimateFromStartingAlignment(*this, inputFile_);
 }
 
 void PelorineInitializer::createAligners() {

@@ -18,25 +18,27 @@
 
 namespace pelorine {
 
+// The sequences and the starting alignment come from a file of that name or, given
+// in memory, under that name (InputSource); the names are what the messages cite.
 class PelorineInitializer {
  public:
   // Explicit values (-q -w -e -r -f -c): built-in matrices; the terminal penalties
   // of this mode are 0 whatever penalties holds.
-  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
-                      const std::string& startingAlignmentFile, bool verbose, const GapPenalties& penalties,
+  PelorineInitializer(const InputSource& inputFile, const std::string& outputFile,
+                      const InputSource& startingAlignmentFile, bool verbose, const GapPenalties& penalties,
                       double bonusFactor, double coefficient, ResidueKind residues = ResidueKind::Nucleotide);
   // Parameters file (-p) and substitution-matrix files (-m, -l).
-  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
+  PelorineInitializer(const InputSource& inputFile, const std::string& outputFile,
                       const std::string& parametersFile, const std::string& motifMatrixFile,
-                      const std::string& aligningMatrixFile, const std::string& startingAlignmentFile,
+                      const std::string& aligningMatrixFile, const InputSource& startingAlignmentFile,
                       bool verbose, ResidueKind residues = ResidueKind::Nucleotide);
   // Estimated from the mean pairwise identity of the starting alignment.
-  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
-                      const std::string& startingAlignmentFile, bool verbose,
+  PelorineInitializer(const InputSource& inputFile, const std::string& outputFile,
+                      const InputSource& startingAlignmentFile, bool verbose,
                       ResidueKind residues = ResidueKind::Nucleotide);
   // The same, from the starting alignment as the caller has just read it, its pairs
   // counted on the run's threads.
-  PelorineInitializer(const std::string& inputFile, const std::string& outputFile,
+  PelorineInitializer(const InputSource& inputFile, const std::string& outputFile,
                       std::shared_ptr<const StartingAlignment> startingAlignment, bool verbose, int threads,
                       ResidueKind residues = ResidueKind::Nucleotide);
 

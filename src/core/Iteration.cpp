@@ -37,21 +37,37 @@ bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>
   return true;
 }
 
-bool RunInputs::take(const std::string& inputFile, const StartingAlignment& startingAlignment) {
-  sequencesText = sharedInputText(inputFile, InputText::Content::Fasta);
-  alignmentText = sequencesText != nullptr ? startingAlignment.text : nullptr;
-  taken = sequencesText != nullptr && alignmentText != nullptr;
+bool RunInputs::take(const InputSource& sequences, const StartingAlignment& startingAlignment) {
+  givenSequences = sequences.given();
+  sequencesText = givenSequences == nullptr ? sharedInputText(sequences.name(), InputText::Content::Fasta) : nullptr;
+  const bool sequencesTaken = givenSequences != nullptr || sequencesText != nullptr;
+  givenAlignment = sequencesTaken && startingAlignment.inMemory ? &startingAlignment : nullptr;
+  alignmentText = sequencesTaken ? startingAlignment.text : nullptr;
+  taken = sequencesTaken && (givenAlignment != nullptr || alignmentText != nullptr);
   return taken;
 }
 
+namespace {
+
+template <typename Given, typename Text>
+bool sameInput(const Given& givenA, const Text& textA, const Given& givenB, const Text& textB) {
+  if (givenA != nullptr || givenB != nullptr) {
+    return givenA != nullptr && givenB != nullptr && sameRecords(*givenA, *givenB);
+  }
+  return *textA == *textB;
+}
+
+}  // namespace
+
 bool RunInputs::sameAs(const RunInputs& other) const {
-  return taken && other.taken && *sequencesText == *other.sequencesText && *alignmentText == *other.alignmentText;
+  return taken && other.taken && sameInput(givenSequences, sequencesText, other.givenSequences, other.sequencesText) &&
+         sameInput(givenAlignment, alignmentText, other.givenAlignment, other.alignmentText);
 }
 
 std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunContext& context) {
-  const std::string& inputFile = settings.inputFile;
+  const InputSource& sequences = settings.sequences;
   const std::string& outputFile = settings.outputFile;
-  const std::string& startingAlignmentFile = settings.startingAlignmentFile;
+  const std::string& startingAlignmentFile = settings.start.name();
   const int iterationLimit = settings.iterationLimit;
   const bool verbose = settings.verbose;
   const bool save = settings.save;
@@ -59,9 +75,10 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
   std::vector<FSequence> currentAlignment;
   std::string startingAlphabet;  // detected by the reader, not used
   // Read once for the first run, which estimates from it, checks it and builds its
-  // profile from it; each later run reads the file again, or, where it is the output
-  // file, takes what the run before has just written there.
-  std::shared_ptr<const StartingAlignment> start = readStartingAlignment(startingAlignmentFile, "alignment file");
+  // profile from it; each later run reads the file again (records in hand are the
+  // same for every run), or, where it is the output file, takes what the run before
+  // has just written there.
+  std::shared_ptr<const StartingAlignment> start = readStartingAlignment(settings.start, "alignment file");
   alignmentSequences(*start, previousAlignment, startingAlphabet);
   if (iterationLimit <= 0) return {};
   // Only the rows are compared: the residues and their codes, four bytes each, need
@@ -87,7 +104,7 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
   // The transcript is copied from standard output itself, which only the program
   // may redirect.
   if (iterationLimit >= 2 && (!verbose || context.mayCopyStandardOutput)) {
-    firstRunInputs.take(inputFile, *start);
+    firstRunInputs.take(sequences, *start);
   }
 
   for (int i = 1; i <= iterationLimit; ++i) {
@@ -95,23 +112,23 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
     if (i > 1 && writtenText != nullptr) {
       start = startingAlignmentWritten(startingAlignmentFile, std::move(writtenText));
     } else if (i > 1) {
-      start = readStartingAlignment(startingAlignmentFile, "starting alignment file");
+      start = readStartingAlignment(settings.start, "starting alignment file");
     }
     if (i == 2) {
       RunInputs secondRunInputs;
-      if (secondRunInputs.take(inputFile, *start) && secondRunInputs.sameAs(firstRunInputs)) {
+      if (secondRunInputs.take(sequences, *start) && secondRunInputs.sameAs(firstRunInputs)) {
         if (verbose) replayRun(firstRunTranscript);
         break;
       }
     }
-    PelorineInitializer configuration(inputFile, outputFile, std::move(start), verbose, settings.threads,
+    PelorineInitializer configuration(sequences, outputFile, std::move(start), verbose, settings.threads,
                                       settings.residues);
     const bool keepTranscript = i == 1 && verbose && firstRunInputs.taken;
     std::string saved = run(configuration, context, saveAtEnd || !save ? &lastText : nullptr,
                             keepTranscript ? &firstRunTranscript : nullptr);
     // Looked at once the file is written: a replaced file is a new one, which a
     // second name of the old one no longer shows.
-    if (save && !saveAtEnd && namesOneFile(startingAlignmentFile, outputFile)) {
+    if (save && !saveAtEnd && settings.start.given() == nullptr && namesOneFile(startingAlignmentFile, outputFile)) {
       writtenText = std::make_shared<const std::string>(std::move(saved));
     }
     currentAlignment = configuration.sequences;

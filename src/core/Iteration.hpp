@@ -17,18 +17,23 @@ namespace pelorine {
 // when B has fewer records than A.
 bool sameAlignment(const std::vector<FSequence>& A, const std::vector<FSequence>& B);
 
-// The texts a run of the estimation mode reads: the sequences file and the
-// starting alignment file, as they stand when taken.
+// The inputs a run of the estimation mode reads: the sequences file and the
+// starting alignment file as they stand when taken, or the records in hand.
 struct RunInputs {
   // The texts as read, not copied: a regular file's text is held once more while taken.
   std::shared_ptr<const std::string> sequencesText;
   std::shared_ptr<const std::string> alignmentText;
+  // Records in hand have no bytes; their records are compared instead.
+  std::shared_ptr<const FastaInput> givenSequences;
+  const StartingAlignment* givenAlignment = nullptr;
   bool taken = false;
 
   // False when either file cannot be read now; the run itself will say why. The
-  // starting alignment's text is the one read for the run.
-  bool take(const std::string& inputFile, const StartingAlignment& startingAlignment);
-  // Both taken and byte for byte the same.
+  // starting alignment is the one read for the run, and must outlive these inputs
+  // when it was given in memory.
+  bool take(const InputSource& sequences, const StartingAlignment& startingAlignment);
+  // Both taken and the same: byte for byte what was read, record for record what
+  // was given.
   bool sameAs(const RunInputs& other) const;
 };
 

@@ -1,5 +1,6 @@
 #include "core/Refinement.hpp"
 
+#include "align/driver/AlignmentDriver.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "core/Iteration.hpp"
 #include "core/RunDriver.hpp"
@@ -20,20 +21,19 @@ std::unique_ptr<PelorineInitializer> configurationOf(const RefineSettings& setti
       ParameterFiles files = *settings.parameterFiles;
       if (files.aligningMatrixFile.empty()) files.aligningMatrixFile = files.motifMatrixFile;
       if (files.motifMatrixFile.empty()) files.motifMatrixFile = files.aligningMatrixFile;
-      return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, files.parametersFile,
-                                                   files.motifMatrixFile, files.aligningMatrixFile,
-                                                   settings.startingAlignmentFile, settings.verbose,
-                                                   settings.residues);
+      return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, files.parametersFile,
+                                                   files.motifMatrixFile, files.aligningMatrixFile, settings.start,
+                                                   settings.verbose, settings.residues);
     }
     case RunMode::Explicit: {
       const ExplicitValues& values = *settings.explicitValues;
-      return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile,
-                                                   settings.startingAlignmentFile, settings.verbose, values.penalties,
-                                                   values.bonusFactor, values.coefficient, settings.residues);
+      return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, settings.start,
+                                                   settings.verbose, values.penalties, values.bonusFactor,
+                                                   values.coefficient, settings.residues);
     }
     case RunMode::Estimation: break;
   }
-  return std::make_unique<PelorineInitializer>(settings.inputFile, settings.outputFile, settings.startingAlignmentFile,
+  return std::make_unique<PelorineInitializer>(settings.sequences, settings.outputFile, settings.start,
                                                settings.verbose, settings.residues);
 }
 
@@ -54,5 +54,7 @@ std::vector<FSequence> refine(const RefineSettings& settings, RunContext& contex
   run(*configuration, context, settings.save ? nullptr : &unsaved, nullptr, settings.polish);
   return std::move(configuration->sequences);
 }
+
+bool passesRunInAnOpenMPTeam() { return defaultAlignmentEngine() == AlignmentEngine::Reference; }
 
 }  // namespace pelorine

@@ -14,6 +14,7 @@
 #include "pelorine/Refine.hpp"
 #include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
+#include "sequence/FastaInput.hpp"
 
 namespace pelorine {
 
@@ -44,10 +45,12 @@ struct ParameterFiles {
 enum class RunMode { ParametersFile, Explicit, Estimation };
 
 struct RefineSettings {
-  // The names the run reads and writes, and cites in its messages.
-  std::string inputFile;
+  // The sequences and the starting alignment: files the runs read, or records in
+  // hand; the names the messages cite either way.
+  InputSource sequences{std::string()};
+  InputSource start{std::string()};
+  // The name the run writes and cites.
   std::string outputFile;
-  std::string startingAlignmentFile;
   // The parameters-file mode when given; else the explicit mode when these are
   // given; else the estimation mode.
   std::optional<ParameterFiles> parameterFiles;
@@ -76,5 +79,10 @@ std::unique_ptr<PelorineInitializer> buildConfiguration(const RefineSettings& se
 // runs up to its limit. Gives the sequences of the last run, their aligned texts
 // the refined alignment (none when the limit is below 1).
 std::vector<FSequence> refine(const RefineSettings& settings, RunContext& context);
+
+// Whether the alignment passes run in an OpenMP team (the reference engine), whose
+// threads the program makes sure it can start before the run. Nothing else of a
+// run starts one.
+bool passesRunInAnOpenMPTeam();
 
 }  // namespace pelorine

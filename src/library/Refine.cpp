@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "core/OptionChecks.hpp"
 #include "core/Refinement.hpp"
@@ -16,6 +17,7 @@
 #include "core/Version.hpp"
 #include "sequence/AlignmentWriter.hpp"
 #include "sequence/Cancellation.hpp"
+#include "sequence/FastaInput.hpp"
 #include "sequence/FatalError.hpp"
 
 namespace pelorine {
@@ -86,13 +88,24 @@ class ClassicNumbersForThisCall {
 #endif
 };
 
+// The caller's records as the run would read them from a FASTA text of one header
+// line and one text line each, which is what Pelorin would read from the file of
+// formatRecords.
+InputSource inputOf(const char* name, const std::vector<Record>& records, Gaps gaps) {
+  std::vector<FastaRecord> parsed;
+  parsed.reserve(records.size());
+  for (const Record& record : records) parsed.push_back(FastaRecord{record.name, record.text});
+  return InputSource(fastaInputOf(name, std::move(parsed), gaps));
+}
+
 // Pelorin's three modes, chosen by its rule: a parameters file with a matrix file,
 // else the penalties, else the estimate.
-RefineSettings settingsOf(const RefineOptions& options) {
+RefineSettings settingsOf(const RefineOptions& options, const std::vector<Record>& sequences,
+                          const std::vector<Record>& start) {
   RefineSettings settings;
-  settings.inputFile = kSequencesName;
+  settings.sequences = inputOf(kSequencesName, sequences, Gaps::AsWritten);
   settings.outputFile = kResultName;
-  settings.startingAlignmentFile = kStartName;
+  settings.start = inputOf(kStartName, start, Gaps::DotsAsDashes);
   if (options.parametersFile && (options.motifMatrixFile || options.aligningMatrixFile)) {
     settings.parameterFiles = ParameterFiles{*options.parametersFile, options.motifMatrixFile.value_or(""),
                                              options.aligningMatrixFile.value_or("")};
@@ -104,6 +117,7 @@ RefineSettings settingsOf(const RefineOptions& options) {
   settings.iterationLimit = options.iterations;
   settings.verbose = options.verbose;
   settings.polish = options.polish;
+  settings.residues = options.alphabet == Alphabet::Protein ? ResidueKind::Protein : ResidueKind::Nucleotide;
   settings.save = false;
   // Decided once for the call and passed down to every stage; the OpenMP default is
   // that of the calling thread.
@@ -137,9 +151,7 @@ RefineResult refine(const std::vector<Record>& sequences, const std::vector<Reco
     checkOptions(options);
     checkRecords(sequences, "sequences");
     checkRecords(start, "start");
-    context.inputs.provide(kSequencesName, formatRecords(sequences));
-    context.inputs.provide(kStartName, formatRecords(start));
-    for (FSequence& sequence : refine(settingsOf(options), context)) {
+    for (FSequence& sequence : refine(settingsOf(options, sequences, start), context)) {
       result.records.push_back({std::move(sequence.name), std::move(sequence.alignedText)});
     }
   } catch (const RefineError&) {

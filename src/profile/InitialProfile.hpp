@@ -9,7 +9,8 @@
 
 namespace pelorine {
 
-struct StartingAlignment;
+struct FastaInput;
+using StartingAlignment = FastaInput;
 
 // Reads the alignment file (its own line rules) and appends its columns to profile.
 // A row shorter than the first row is refused with a message naming the file and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FastaRecords.hpp"
@@ -25,7 +26,7 @@ std::string noRecordMessage(FileRole role, const std::string& path) {
   return "Error: " + std::string(noun) + path + " holds no FASTA record: no line starts with '>' or ';'.\n";
 }
 
-void appendRecord(FileRole role, FastaRecord& record, std::vector<FSequence>& sequences, std::string& alphabet) {
+void appendRecord(FileRole role, const FastaRecord& record, std::vector<FSequence>& sequences, std::string& alphabet) {
   if (alphabet.empty()) alphabet = detectAlphabet(record.text);
   if (role == FileRole::Sequences) {
     sequences.emplace_back(record.name, record.text, alphabet);
@@ -34,36 +35,47 @@ void appendRecord(FileRole role, FastaRecord& record, std::vector<FSequence>& se
   std::string residues = record.text;
   residues.erase(std::remove(residues.begin(), residues.end(), kGap), residues.end());
   FSequence aligned(record.name, residues, alphabet);
-  aligned.alignedText = std::move(record.text);
+  aligned.alignedText = record.text;
   sequences.push_back(std::move(aligned));
 }
 
-void readFastaFile(FileRole role, const std::string& path, std::vector<FSequence>& sequences,
-                   std::string& alphabet, ResidueKind residues = ResidueKind::Nucleotide) {
-  // An empty alphabet is decided by the first record.
-  alphabet = residues == ResidueKind::Protein ? proteinAlphabet : std::string();
-  // Every byte as it is in the file (a directory does not open), carriage returns
-  // included for the scanner to remove.
-  InputText input(path, role == FileRole::Sequences ? "sequences file" : "alignment file", InputText::Layout::Lines,
-                  InputText::Content::Fasta);
-  if (!input.opened()) throw FileNotOpened(openFailureMessage(role, path), Stream::Err);
-  FastaRecordScanner scanner(input.stream(), Trim::Nothing,
-                             role == FileRole::Alignment ? Gaps::DotsAsDashes : Gaps::AsWritten);
-  FastaRecord record;
-  while (scanner.next(record)) {
-    // Without a header there is no name to give the text; nothing has been
-    // appended yet, so refusing here leaves the caller's list as it was.
-    if (!scanner.sawHeader()) throw FatalError(noRecordMessage(role, path), Stream::Err);
-    appendRecord(role, record, sequences, alphabet);
-  }
+// A header-less text has no name to give its records; nothing is appended then.
+void refuseUnusable(FileRole role, const FastaInput& input) {
+  if (!input.opened()) throw FileNotOpened(openFailureMessage(role, input.file), Stream::Err);
+  if (!input.hasHeader) throw FatalError(noRecordMessage(role, input.file), Stream::Err);
 }
 
 }  // namespace
 
+std::shared_ptr<const FastaInput> readSequencesInput(const InputSource& source) {
+  if (source.given() != nullptr) return source.given();
+  auto input = std::make_shared<FastaInput>();
+  input->file = source.name();
+  // Every byte as it is in the file (a directory does not open), carriage returns
+  // included for the scanner to remove.
+  InputText text(source.name(), "sequences file", InputText::Layout::Lines, InputText::Content::Fasta);
+  if (!text.opened()) return input;
+  FastaRecordScanner scanner(text.stream());
+  FastaRecord record;
+  while (scanner.next(record)) input->records.push_back(std::move(record));
+  input->hasHeader = scanner.sawHeader();
+  input->textBeforeFirstHeader = scanner.textBeforeFirstHeader();
+  input->text = text.sharedText();
+  return input;
+}
+
+void sequencesFrom(const FastaInput& input, std::vector<FSequence>& sequences, std::string& alphabet,
+                   ResidueKind residues) {
+  // An empty alphabet is decided by the first record.
+  alphabet = residues == ResidueKind::Protein ? proteinAlphabet : std::string();
+  refuseUnusable(FileRole::Sequences, input);
+  for (const FastaRecord& record : input.records) appendRecord(FileRole::Sequences, record, sequences, alphabet);
+  assignLengthWeights(sequences);
+}
+
 void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet,
                        ResidueKind residues) {
-  readFastaFile(FileRole::Sequences, path, sequences, alphabet, residues);
-  assignLengthWeights(sequences);
+  sequencesFrom(*readSequencesInput(path), sequences, alphabet, residues);
 }
 
 void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet) {
@@ -72,12 +84,8 @@ void readAlignmentFile(const std::string& path, std::vector<FSequence>& sequence
 
 void alignmentSequences(const StartingAlignment& alignment, std::vector<FSequence>& sequences, std::string& alphabet) {
   alphabet.clear();
-  if (!alignment.opened()) {
-    throw FileNotOpened(openFailureMessage(FileRole::Alignment, alignment.file), Stream::Err);
-  }
-  // Without a header there is no name to give the text; nothing is appended then.
-  if (!alignment.hasHeader) throw FatalError(noRecordMessage(FileRole::Alignment, alignment.file), Stream::Err);
-  for (FastaRecord record : alignment.records) appendRecord(FileRole::Alignment, record, sequences, alphabet);
+  refuseUnusable(FileRole::Alignment, alignment);
+  for (const FastaRecord& record : alignment.records) appendRecord(FileRole::Alignment, record, sequences, alphabet);
 }
 
 std::size_t textBeforeFirstHeader(const std::string& path) {

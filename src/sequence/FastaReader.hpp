@@ -3,21 +3,33 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sequence/Alphabet.hpp"
 #include "sequence/FSequence.hpp"
+#include "sequence/FastaInput.hpp"
 
 namespace pelorine {
 
-struct StartingAlignment;
+using StartingAlignment = FastaInput;
 
 // Appends the file's records (residues as read, upper case) and sets alphabet, the
 // one detected from the first record or, for proteins, the protein alphabet; then
 // gives the whole list its length weights.
 void readSequencesFile(const std::string& path, std::vector<FSequence>& sequences, std::string& alphabet,
                        ResidueKind residues = ResidueKind::Nucleotide);
+
+// The sequences file's records as read, nothing refused but what the reading itself
+// refuses (a file that opens and cannot be read, or shows it is no FASTA text);
+// records in hand are given as they are.
+std::shared_ptr<const FastaInput> readSequencesInput(const InputSource& source);
+
+// What readSequencesFile appends, from the records as read; refused with its
+// messages when the file did not open or holds no header line.
+void sequencesFrom(const FastaInput& input, std::vector<FSequence>& sequences, std::string& alphabet,
+                   ResidueKind residues = ResidueKind::Nucleotide);
 
 // Appends the file's records with their rows as alignedText and the rows without
 // '-' as residues; weights stay 1.0.

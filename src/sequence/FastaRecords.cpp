@@ -15,6 +15,12 @@ std::string trimmedEnds(std::string text) {
   return text;
 }
 
+std::string keptText(std::string text, Gaps gaps) {
+  text = toUpperAscii(std::move(text));
+  if (gaps == Gaps::DotsAsDashes) text = withDotsAsGaps(std::move(text));
+  return text;
+}
+
 FastaRecordScanner::FastaRecordScanner(std::istream& in, Trim trim, Gaps gaps) : in_(in), trim_(trim), gaps_(gaps) {}
 
 bool FastaRecordScanner::next(FastaRecord& record) {
@@ -45,8 +51,7 @@ void FastaRecordScanner::deliver(FastaRecord& record) {
   text_.clear();
   if (trim_ != Trim::Nothing) record.name = trimmedEnds(std::move(record.name));
   if (trim_ == Trim::NamesAndTexts) record.text = trimmedEnds(std::move(record.text));
-  record.text = toUpperAscii(std::move(record.text));
-  if (gaps_ == Gaps::DotsAsDashes) record.text = withDotsAsGaps(std::move(record.text));
+  record.text = keptText(std::move(record.text), gaps_);
 }
 
 }  // namespace pelorine

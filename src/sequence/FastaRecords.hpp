@@ -18,6 +18,8 @@ struct FastaRecord {
   std::string text;
 };
 
+inline bool operator==(const FastaRecord& a, const FastaRecord& b) { return a.name == b.name && a.text == b.text; }
+
 // The white space (" \t\n\v\f\r") a reader drops from both ends of what it keeps.
 enum class Trim { Nothing, Names, NamesAndTexts };
 
@@ -27,6 +29,10 @@ std::string trimmedEnds(std::string text);
 // How the texts spell gaps: alignments from Stockholm and A2M tools write '.'
 // where others write '-', and the starting alignment reads both as '-'.
 enum class Gaps { AsWritten, DotsAsDashes };
+
+// A record's text as every reader keeps it once its lines are joined: in upper case
+// (a to z only), with '.' as '-' where gaps says so.
+std::string keptText(std::string text, Gaps gaps);
 
 class FastaRecordScanner {
  public:

@@ -38,8 +38,6 @@ struct Loaded {
 }  // namespace
 
 struct InputFiles::Kept {
-  // Texts handed over in memory, by the name the readers are given.
-  std::map<std::string, std::shared_ptr<const std::string>> provided;
   // Texts of the files that can be read only once, by the identity of the file
   // (device and inode), so that /dev/stdin and /proc/self/fd/0 share one reading.
   // A failed reading is kept too: the bytes are gone, and opening a pipe again
@@ -49,10 +47,6 @@ struct InputFiles::Kept {
 
 InputFiles::InputFiles() : kept_(std::make_unique<Kept>()) {}
 InputFiles::~InputFiles() = default;
-
-void InputFiles::provide(const std::string& name, std::string text) {
-  kept_->provided[name] = std::make_shared<const std::string>(std::move(text));
-}
 
 class InputFilesAccess {
  public:
@@ -351,12 +345,6 @@ Loaded loadStandardInput(InputFiles::Kept& kept, bool fasta) {
 Loaded load(const std::string& path, bool fasta) {
   InputFiles::Kept& kept = InputFilesAccess::current();
   Loaded loaded;
-  const auto provided = kept.provided.find(path);
-  if (provided != kept.provided.end()) {
-    loaded.outcome = Outcome::Read;
-    loaded.text = provided->second;
-    return loaded;
-  }
   if (path == kStandardInputName) return loadStandardInput(kept, fasta);
   struct stat file {};
   // Linux opens a directory like a file and only its reads fail; it is refused

@@ -62,8 +62,8 @@ class InputText {
   std::istream stream_{&buffer_};
 };
 
-// The input files of one invocation or one library call: texts a caller hands over
-// in memory under a name, and the bytes of every file that can be read only once.
+// The input files of one invocation or one library call: the bytes of every file
+// that can be read only once.
 // The readers find it through the thread they run on (ReadingFrom): a run reads
 // all its input files on the thread that started it, so two runs on two threads
 // never share one.
@@ -73,9 +73,6 @@ class InputFiles {
   ~InputFiles();
   InputFiles(const InputFiles&) = delete;
   InputFiles& operator=(const InputFiles&) = delete;
-
-  // From now on, reading name gives text, whatever the file system holds.
-  void provide(const std::string& name, std::string text);
 
   struct Kept;
 
@@ -89,7 +86,7 @@ class InputFiles {
 using ReadingFrom = ScopedOnThread<InputFiles>;
 
 // The text path would give now, or false when it cannot be opened or read; never
-// ends the run. A file kept from an earlier reading, or provided, gives those bytes.
+// ends the run. A file kept from an earlier reading gives those bytes.
 bool peekInputText(const std::string& path, std::string& text);
 
 // As peekInputText, without a copy: the text itself, or null. With FASTA content a

@@ -13,14 +13,16 @@ void scanRecords(std::istream& in, StartingAlignment& alignment) {
   FastaRecord record;
   while (scanner.next(record)) alignment.records.push_back(std::move(record));
   alignment.hasHeader = scanner.sawHeader();
+  alignment.textBeforeFirstHeader = scanner.textBeforeFirstHeader();
 }
 
 }  // namespace
 
-std::shared_ptr<const StartingAlignment> readStartingAlignment(const std::string& file, const std::string& fileRole) {
+std::shared_ptr<const StartingAlignment> readStartingAlignment(const InputSource& source, const std::string& fileRole) {
+  if (source.given() != nullptr) return source.given();
   auto alignment = std::make_shared<StartingAlignment>();
-  alignment->file = file;
-  InputText input(file, fileRole, InputText::Layout::Lines, InputText::Content::Fasta);
+  alignment->file = source.name();
+  InputText input(source.name(), fileRole, InputText::Layout::Lines, InputText::Content::Fasta);
   if (!input.opened()) return alignment;
   scanRecords(input.stream(), *alignment);
   alignment->text = input.sharedText();

@@ -6,31 +6,19 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "sequence/FastaRecords.hpp"
+#include "sequence/FastaInput.hpp"
 
 namespace pelorine {
 
-struct StartingAlignment {
-  // The name the messages cite.
-  std::string file;
-  // The bytes read; null when the file could not be opened.
-  std::shared_ptr<const std::string> text;
-  // At least one record when opened (a text without a header line gives its
-  // whole text as one record without a name).
-  std::vector<FastaRecord> records;
-  // Whether the text holds a header line at all.
-  bool hasHeader = false;
+using StartingAlignment = FastaInput;
 
-  bool opened() const { return text != nullptr; }
-};
-
-// Reads file as the run's first reader of it does. A file that does not open gives a
-// StartingAlignment that says so, for each reader to refuse in its words; one that
-// opens but cannot be read, or shows that it is no FASTA text, ends the run with a
-// message naming fileRole ("alignment file") and file.
-std::shared_ptr<const StartingAlignment> readStartingAlignment(const std::string& file, const std::string& fileRole);
+// Reads the source's file as the run's first reader of it does; records in hand are
+// given as they are. A file that does not open gives a StartingAlignment that says
+// so, for each reader to refuse in its words; one that opens but cannot be read, or
+// shows that it is no FASTA text, ends the run with a message naming fileRole
+// ("alignment file") and the file.
+std::shared_ptr<const StartingAlignment> readStartingAlignment(const InputSource& source, const std::string& fileRole);
 
 // The starting alignment that file holds now because text was just written to it
 // (uncompressed, as a reader gets it): what readStartingAlignment would give.

@@ -92,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"SequencesGone", nullptr, nullptr, true, false}),
     [](const ::testing::TestParamInfo<RepeatCase>& param) { return std::string(param.param.title); });
 
+// Records in hand have no bytes: the same records repeat, other records do not.
+TEST(RunInputsTest, RecordsInHandRepeatOnTheSameRecords) {
+  const InputSource sequences(fastaInputOf("<sequences>", {{"a", "ACGT"}, {"b", "ACT"}}, Gaps::AsWritten));
+  const auto start = fastaInputOf("<start>", {{"a", "ACGT"}, {"b", "AC-T"}}, Gaps::DotsAsDashes);
+  const auto sameStart = fastaInputOf("<start>", {{"a", "ACGT"}, {"b", "ac.t"}}, Gaps::DotsAsDashes);
+  const auto otherStart = fastaInputOf("<start>", {{"a", "ACGT"}, {"b", "A-CT"}}, Gaps::DotsAsDashes);
+  RunInputs first;
+  ASSERT_TRUE(first.take(sequences, *start));
+  RunInputs again;
+  ASSERT_TRUE(again.take(sequences, *sameStart));
+  EXPECT_TRUE(again.sameAs(first));
+  RunInputs refined;
+  ASSERT_TRUE(refined.take(sequences, *otherStart));
+  EXPECT_FALSE(refined.sameAs(first));
+  // A file's bytes are never the records in hand.
+  test::TempDir dir;
+  test::writeFile(dir.file("seqs.fa"), ">a\nACGT\n>b\nACT\n");
+  RunInputs fromFile;
+  ASSERT_TRUE(fromFile.take(dir.file("seqs.fa"), *start));
+  EXPECT_FALSE(fromFile.sameAs(first));
+}
+
 TEST(RunInputsTest, NothingTakenRepeatsNothing) {
   const RunInputs none;
   EXPECT_FALSE(none.sameAs(none));

@@ -61,5 +61,25 @@ TEST(BuiltInMatrixTest, CoefficientMinusOneZeroesEveryEntry) {
   }
 }
 
+// Codes of the protein alphabet ARNDCQEGHILKMFPSTWYVBZX*.
+constexpr int kAla = 0, kTrp = 17, kTyr = 18, kAsx = 20, kUnknown = 22, kStop = 23;
+
+TEST(BuiltInProteinMatrixTest, ScoresEveryCodeAsBlosum62TimesTwentyPlusBonus) {
+  const WeightMatrix matrix = builtInProteinMatrix(150, 0.05);
+  ASSERT_EQ(matrix.size(), 24u);
+  for (const auto& row : matrix) ASSERT_EQ(row.size(), 24u);
+  // (20 s + 150) x 1.05, computed as x c + x.
+  const struct {
+    int a, b;
+    double expected;
+  } entries[] = {{kAla, kAla, 241.5}, {kTrp, kTrp, 388.5}, {kTrp, kTyr, 199.5}, {kAla, kTrp, 94.5},
+                 {kAsx, kAsx, 241.5}, {kUnknown, kAla, 157.5}, {kStop, kStop, 178.5}, {kStop, kAla, 73.5}};
+  for (const auto& e : entries) {
+    EXPECT_NEAR(matrix[e.a][e.b], e.expected, 1e-9) << e.a << " " << e.b;
+    EXPECT_EQ(matrix[e.a][e.b], matrix[e.b][e.a]);
+  }
+  EXPECT_EQ(scorableCodes(matrix), 24u);
+}
+
 }  // namespace
 }  // namespace pelorine

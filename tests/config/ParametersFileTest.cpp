@@ -172,6 +172,28 @@ TEST(MatrixFileTest, RefusesASixthNumberNamingTheLine) {
                Stream::Err);
 }
 
+TEST(MatrixFileTest, ReadsAProteinMatrixOfTwentyFourRows) {
+  TempDir dir;
+  const std::string path = dir.file("matrix.txt");
+  std::string text;
+  for (int r = 0; r < 25; ++r) {
+    for (int k = 0; k < 24; ++k) text += std::to_string(r * 100 + k) + (k < 23 ? "\t" : "\n");
+  }
+  writeFile(path, text);
+  const WeightMatrix matrix = readMatrixFile(path, 24);
+  ASSERT_EQ(matrix.size(), 24u);
+  EXPECT_EQ(matrix[0][0], 0);
+  EXPECT_EQ(matrix[23][23], 2323);
+  EXPECT_EQ(matrix[5][17], 517);
+
+  writeFile(path, std::string(23, '\n') + "1" + std::string(24, '\t') + "9\n");
+  EXPECT_FATAL(readMatrixFile(path, 24),
+               "Error: substitution matrix file " + path +
+                   ", line 24 has a field 25 (\"9\"), but a row holds 24 tab-separated numbers, one per residue "
+                   "code.\n",
+               Stream::Err);
+}
+
 TEST(ParametersFileOpenTest, MissingFilesGiveTheirMessages) {
   EXPECT_FATAL(readParametersFile("/nonexistent/params.txt"),
                "Error: Cannot open Parameters file: /nonexistent/params.txt\n", Stream::Err);

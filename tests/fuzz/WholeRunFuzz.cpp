@@ -1,5 +1,5 @@
 // Whole explicit-mode runs on tiny inputs, in process. The input is one byte that
-// picks the gap penalties and matrix, then the sequences file, a NUL byte and the
+// picks the gap penalties and matrix (its high bit: a run of proteins), then the sequences file, a NUL byte and the
 // starting alignment (without the NUL byte the sequences file is its own starting
 // alignment). Inputs over 8 sequences or 64 residues are left out, so that the
 // per-input time limit of the fuzzer finds slowness, not size.
@@ -31,11 +31,11 @@ const std::vector<std::vector<std::string>> kSettings = {
     {"-50", "-5", "-40", "-3", "100", "0.1"},
 };
 
-bool tinyEnough(const std::string& sequencesFile) {
+bool tinyEnough(const std::string& sequencesFile, ResidueKind residues) {
   std::vector<FSequence> sequences;
   std::string alphabet;
   try {
-    readSequencesFile(sequencesFile, sequences, alphabet);
+    readSequencesFile(sequencesFile, sequences, alphabet, residues);
   } catch (const FatalError&) {
     return true;  // refused at once by the run too
   }
@@ -48,11 +48,11 @@ bool tinyEnough(const std::string& sequencesFile) {
 
 // A run that ended well wrote every input sequence, in order, under its name, as a
 // row of one common length with no column of gaps only.
-void checkOutput(const std::string& sequencesFile, const std::string& outputFile) {
+void checkOutput(const std::string& sequencesFile, const std::string& outputFile, ResidueKind residues) {
   std::vector<FSequence> input;
   std::vector<FSequence> output;
   std::string alphabet;
-  readSequencesFile(sequencesFile, input, alphabet);
+  readSequencesFile(sequencesFile, input, alphabet, residues);
   try {
     readAlignmentFile(outputFile, output, alphabet);
   } catch (const FatalError& error) {
@@ -88,13 +88,14 @@ std::size_t settingsInUse() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const std::size_t settings = settingsInUse();
-  const std::vector<std::string>& setting = kSettings[data[0] % settings];
+  const std::vector<std::string>& setting = kSettings[(data[0] & 0x7f) % settings];
+  const ResidueKind residues = (data[0] & 0x80) != 0 ? ResidueKind::Protein : ResidueKind::Nucleotide;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t split = rest.find('\0');
   const std::string sequencesFile = fuzz::inputFile("seqs.fa", rest.substr(0, split));
   const std::string alignmentFile =
       split == std::string::npos ? sequencesFile : fuzz::inputFile("aln.fa", rest.substr(split + 1));
-  if (!tinyEnough(sequencesFile)) return -1;
+  if (!tinyEnough(sequencesFile, residues)) return -1;
 
   const std::string outputFile = fuzz::scratchPath("out.fa");
   std::error_code ignored;
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> arguments = {"Pelorin", "-i", sequencesFile, "-a", alignmentFile, "-o", outputFile,
                                         "-q", setting[0], "-w", setting[1], "-e", setting[2], "-r", setting[3],
                                         "-f", setting[4], "-c", setting[5]};
+  if (residues == ResidueKind::Protein) arguments.push_back("--protein");
   int status = 1;
   try {
     status = runPelorine(arguments);
@@ -111,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (status != 0) fuzz::fail("a status other than 0 without an error");
-  checkOutput(sequencesFile, outputFile);
+  checkOutput(sequencesFile, outputFile, residues);
   return 0;
 }

@@ -52,7 +52,10 @@ while IFS= read -r -d '' file; do seed matrix-file "$file"; done < <(find tests 
 mkdir -p "$build/seeds/whole-run"
 for dir in tests/golden/*/input; do
   [[ -f $dir/seqs.fa && -f $dir/aln.fa ]] || continue
-  for setting in 00 01 02; do
+  settings=(00 01 02)
+  # The high bit of the first byte runs proteins.
+  [[ $dir == */protein-* ]] && settings+=(80 81)
+  for setting in "${settings[@]}"; do
     { printf "\\x$setting"; cat "$dir/seqs.fa"; printf '\0'; cat "$dir/aln.fa"; } \
       >"$build/seeds/whole-run/$(basename "$(dirname "$dir")")-$setting"
   done

@@ -1,7 +1,7 @@
 // The C++ library as one more entrance for the tables that run the same input
 // through the program, the library and the Python module (tests/python):
 //   refine_entrance SEQUENCES START [penalties=Q,W,E,R,F,C] [parameters=FILE]
-//                   [matrices=MOTIF[,ALIGNING]] [iterations=N] [threads=N] [polish]
+//                   [matrices=MOTIF[,ALIGNING]] [iterations=N] [threads=N] [polish] [protein]
 // The records are read from the two FASTA files; the refined alignment goes to
 // standard output as Pelorin writes it, each warning and a refusal's message to
 // standard error, and a refusal ends with status 1.
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
       options.threads = std::atoi(value.c_str());
     } else if (key == "polish") {
       options.polish = true;
+    } else if (key == "protein") {
+      options.alphabet = pelorine::Alphabet::Protein;
     } else {
       std::cerr << "refine_entrance: unknown argument " << word << "\n";
       return 2;

@@ -1,6 +1,7 @@
 // The library call on its own: calls on three threads at once, the thread count of
-// one call, and the kinds of its errors. Its results against the program's are the
-// Python suite's (tests/python), which runs every mode on every golden input.
+// one call, the kinds of its errors, and its reading of the records beside Pelorin's
+// reading of their file. Its results against the program's on every golden input
+// are the Python suite's (tests/python), which runs every mode on them.
 #include "pelorine/Refine.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "RecordFiles.hpp"
+#include "support/RunProgram.hpp"
 #include "support/TestFiles.hpp"
 
 namespace pelorine {
@@ -111,6 +113,60 @@ TEST(RefineTest, EachErrorHasItsKind) {
     } catch (const RefineError& error) {
       EXPECT_EQ(error.kind(), c.kind) << c.message;
       EXPECT_EQ(error.what(), c.message);
+    }
+  }
+}
+
+// The records are read as Pelorin reads the file formatRecords writes for them: in
+// upper case, '.' as a gap in the start, a text of one space empty, and the same
+// records and positions cited when refused.
+TEST(RefineTest, TheRecordsReadAsPelorinReadsTheirFile) {
+  const std::vector<Record> sequences = {{"s1", "ACGTTGCA"}, {"s2", "ACGTGCA"}, {"s3", "ACTTGCA"}};
+  const std::vector<Record> start = {{"s1", "ACGTTGCA"}, {"s2", "ACGT-GCA"}, {"s3", "AC-TTGCA"}};
+  struct Case {
+    const char* title;
+    std::vector<Record> sequences;
+    std::vector<Record> start;
+    bool explicitValues;
+  };
+  const std::vector<Case> cases = {
+      {"LowerCaseAndDotGaps", {{"s1", "acgttgca"}, {"s2", "ACGTgca"}, {"s3", "ACTTGCA"}},
+       {{"s1", "acgttgca"}, {"s2", "ACGT.gca"}, {"s3", "ac.TTGCA"}}, false},
+      {"ExplicitValues", sequences, start, true},
+      {"StartOtherThanTheSequences", sequences, {{"s1", "ACGTTGCA"}, {"x2", "ACGT-GCA"}, {"s3", "AC-TTGCA"}}, false},
+      {"ResidueOutsideTheAlphabet", {{"s1", "ACGTTGCA"}, {"s2", "ACGT#CA"}, {"s3", "ACTTGCA"}}, start, false},
+      {"StartResidueOutsideTheAlphabet", sequences, {{"s1", "ACGTTGCA"}, {"s2", "ACGT-G#A"}, {"s3", "AC-TTGCA"}},
+       true},
+      {"SequenceOfOneSpace", {{"s1", "ACGTTGCA"}, {"s2", " "}, {"s3", "ACTTGCA"}}, start, true},
+      {"StartRowOfOneSpace", sequences, {{"s1", "ACGTTGCA"}, {"s2", " "}, {"s3", "AC-TTGCA"}}, false},
+      {"FirstStartRowEmpty", sequences, {{"s1", ""}, {"s2", "ACGT-GCA"}, {"s3", "AC-TTGCA"}}, true},
+      {"NoSequences", {}, start, false},
+      {"NoStart", sequences, {}, true},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::writeFile(dir.file("<sequences>"), formatRecords(c.sequences));
+    test::writeFile(dir.file("<start>"), formatRecords(c.start));
+    std::vector<std::string> arguments = {"-i", "<sequences>", "-a", "<start>", "-o", "out.fa"};
+    RefineOptions options;
+    options.printWarnings = false;
+    if (c.explicitValues) {
+      options.penalties = Penalties{};
+      const std::vector<std::string> values = {"-q", "-200", "-w", "-20", "-e", "-150",
+                                               "-r", "-10",  "-f", "375", "-c", "0.05"};
+      arguments.insert(arguments.end(), values.begin(), values.end());
+    }
+    const test::ProgramResult program = test::runPelorin(arguments, dir.path());
+    try {
+      const RefineResult result = refine(c.sequences, c.start, options);
+      EXPECT_EQ(program.exitStatus, 0) << c.title;
+      EXPECT_EQ(fasta(result), test::readFile(dir.file("out.fa"))) << c.title;
+      std::string warnings;
+      for (const std::string& line : result.warnings) warnings += line;
+      EXPECT_EQ(warnings, program.standardError) << c.title;
+    } catch (const RefineError& error) {
+      EXPECT_EQ(program.exitStatus, 1) << c.title;
+      EXPECT_EQ(error.what(), program.standardError) << c.title;
     }
   }
 }

@@ -71,6 +71,11 @@ REFUSALS = {
     "matrix-entry-infinite": parameters_mode(MATRIX.replace("10", "inf", 1)),
     "matrix-file-missing": case({"parameters": "params.txt", "matrices": "missing.mat"},
                                 files={"params.txt": PARAMETERS}),
+    "protein-without-the-option": case(sequences=[("p1", "MKVLAT")] + SEQUENCES[1:]),
+    "digit-in-a-protein": case({"protein": True}, sequences=[("p1", "MKV1LAT")] + SEQUENCES[1:]),
+    "protein-matrix-row-too-long": dict(parameters_mode("\t".join(["1"] * 25) + "\n"),
+                                        options={"parameters": "params.txt", "matrices": "scores.mat",
+                                                 "protein": True}),
 }
 
 RENAMED = [(name + "x", text) for name, text in START]
@@ -105,6 +110,10 @@ WARNINGS = {
     "matrix-empty": (
         parameters_mode(""),
         ["Warning: substitution matrix file {scores.mat} is empty; every entry of its matrix is 0."]),
+    "protein-start-of-other-sequences": (
+        case({"protein": True}, sequences=[("s1", "MATCTCATATT")] + SEQUENCES[1:]),
+        ["Warning: the starting alignment <start> does not match the sequences file <sequences>: record 1 (s1) has "
+         "'A' as residue 1, the sequences file's record 1 has 'M'."]),
 }
 
 
@@ -127,11 +136,16 @@ def entrance_arguments(options, directory):
         parameters, matrix = str(directory / options["parameters"]), str(directory / options["matrices"])
         program += ["-p", parameters, "-m", matrix]
         library += [f"parameters={parameters}", f"matrices={matrix}"]
+    if options.get("protein"):
+        program.append("--protein")
+        library.append("protein")
     return program, library
 
 
 def python_keywords(options, directory):
     keywords = {key: value for key, value in options.items() if key in ("penalties", "threads")}
+    if options.get("protein"):
+        keywords["alphabet"] = "protein"
     if "parameters" in options:
         keywords["parameters"] = directory / options["parameters"]
         keywords["matrices"] = directory / options["matrices"]

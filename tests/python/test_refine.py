@@ -70,6 +70,10 @@ MODES = {
         {"parameters": SHARED_PARAMETERS / "params.txt", "matrices": SHARED_PARAMETERS / "scores.mat"},
     ),
     "estimation-polish": (["--polish"], {"polish": True}),
+    # Every nucleotide input is a protein input too: A, C, G and T are amino acids.
+    "protein-estimation": (["--protein"], {"alphabet": "protein"}),
+    "protein-explicit": (["--protein", *PENALTY_OPTIONS], {"penalties": DEFAULT_PENALTIES, "alphabet": "protein"}),
+    "protein-polish": (["--protein", "--polish"], {"alphabet": "protein", "polish": True}),
     "explicit-polish": (["--polish", *PENALTY_OPTIONS], {"penalties": DEFAULT_PENALTIES, "polish": True}),
     "parameters-file-two-matrices": (
         ["-p", str(SHARED_PARAMETERS / "params.txt"), "-m", str(SHARED_PARAMETERS / "scores.mat"),
@@ -234,6 +238,10 @@ REFUSALS = {
                           "penalties is six numbers or a mapping of them, not '-200 -20'"),
     "polish-as-text": (None, None, {"polish": "no"}, TypeError, "polish is True or False, not 'no'"),
     "verbose-as-text": (None, None, {"verbose": "yes"}, TypeError, "verbose is True or False, not 'yes'"),
+    "alphabet-unknown": (None, None, {"alphabet": "dna"}, ValueError,
+                         "alphabet is \"nucleotide\" or \"protein\", not 'dna'"),
+    "alphabet-as-bool": (None, None, {"alphabet": True}, TypeError,
+                         "alphabet is \"nucleotide\" or \"protein\", not True"),
     "record-not-a-pair": (["ACGT"], None, {}, TypeError, None),
     "string-for-a-list": ("ACGT", None, {}, TypeError, "sequences is a list of records, not a string"),
 }

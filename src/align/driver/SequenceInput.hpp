@@ -24,9 +24,9 @@ using SequenceInputs = std::vector<SequenceInput>;
 
 // The one rule for which sequences the fast engine takes: those with residues whose
 // every code has a row and column in the scoring matrix S and a letter, where S has
-// no more rows than the fast engine's pair-score table takes (a nucleotide alphabet
-// always fits). The others take the reference path, whose traceback reports a code
-// without a letter and which scores any width of alphabet.
+// no more rows than the fast engine's pair-score table takes (the nucleotide and
+// protein alphabets always fit). The others take the reference path, whose
+// traceback reports a code without a letter and which scores any width of alphabet.
 bool fastEngineTakes(const std::vector<std::int32_t>& codes, const WeightMatrix& S, const std::string& alphabet);
 
 // Every sequence given by its profile.

@@ -73,37 +73,46 @@ inline void storeScores(const RowView& rows, std::size_t at, const LaneScores& x
   _mm256_storeu_pd(rows.H + at, x.H);
 }
 
-// s and r x s of the four lanes at one column of one row. A table holds at most
-// PairScoreTable::kMaxCodes codes, so a row gets a small table of every pair of
-// codes with their two pair scores and two terms, and two loads give the four lanes
-// (cheaper than permutes or gathers).
-class RowScores {
+// s and r x s of the four lanes at one column of one row, for a matrix of few codes
+// (usesCodePairs): a row gets a small table of every pair of codes with their two
+// pair scores and two terms, and two loads give the four lanes (cheaper than
+// permutes or gathers).
+class ComboScores {
  public:
   // Every lane on main row i.
-  RowScores(const PairScoreTable& table, int i, const std::int32_t* lookup) : lookup_(lookup) {
+  ComboScores(const PairScoreTable& table, int i, const std::int32_t* lookup) : lookup_(lookup) {
     fillCombos(table, i, i, combos_);
     high_ = combos_;
   }
 
   // Lane k on main row rowOfLane[k]: lanes 0 and 1 share one table, lanes 2 and 3
   // the other.
-  RowScores(const PairScoreTable& table, const int* rowOfLane, const std::int32_t* lookup) : lookup_(lookup) {
+  ComboScores(const PairScoreTable& table, const int* rowOfLane, const std::int32_t* lookup) : lookup_(lookup) {
     fillCombos(table, rowOfLane[0], rowOfLane[1], combos_);
     high_ = combos_ + kTableDoubles;
     fillCombos(table, rowOfLane[2], rowOfLane[3], high_);
   }
 
   // high_ may point into the object itself.
-  RowScores(const RowScores&) = delete;
-  RowScores& operator=(const RowScores&) = delete;
+  ComboScores(const ComboScores&) = delete;
+  ComboScores& operator=(const ComboScores&) = delete;
 
-  void at(int j, __m256d& s, __m256d& rs) const {
-    const std::int32_t* entry = lookup_ + static_cast<std::size_t>(j) * kLookupInts;
-    const double* low = combos_ + entry[0];
-    const double* high = high_ + entry[1];
-    s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low)), _mm_load_pd(high), 1);
-    rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(low + 2)), _mm_load_pd(high + 2), 1);
-  }
+  // What the cells read, held by value so that the compiler keeps the pointers in
+  // registers: the kernel's stores may alias anything (the intrinsics' types), so
+  // members read through a reference would be read again after every store.
+  struct Reader {
+    const std::int32_t* lookup;
+    const double* low;
+    const double* high;
+    void at(int j, __m256d& s, __m256d& rs) const {
+      const std::int32_t* entry = lookup + static_cast<std::size_t>(j) * kLookupInts;
+      const double* first = low + entry[0];
+      const double* second = high + entry[1];
+      s = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(first)), _mm_load_pd(second), 1);
+      rs = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(first + 2)), _mm_load_pd(second + 2), 1);
+    }
+  };
+  Reader reader() const { return Reader{lookup_, combos_, high_}; }
 
  private:
   static constexpr int kTableDoubles = kComboCodes * kComboCodes * kComboDoubles;
@@ -111,17 +120,15 @@ class RowScores {
   // Entry (a, b): {s(a) of row first, s(b) of row second, r x s of the same}.
   static void fillCombos(const PairScoreTable& table, int first, int second, double* combos) {
     const int codeCount = table.codeCount();
-    const double* pairFirst = table.pair(first);
-    const double* pairSecond = table.pair(second);
-    const double* termFirst = table.term(first);
-    const double* termSecond = table.term(second);
+    const double* rowFirst = table.row(first);
+    const double* rowSecond = table.row(second);
     for (int a = 0; a < codeCount; ++a) {
       for (int b = 0; b < codeCount; ++b) {
         double* entry = combos + kComboDoubles * (a * codeCount + b);
-        entry[0] = pairFirst[a];
-        entry[1] = pairSecond[b];
-        entry[2] = termFirst[a];
-        entry[3] = termSecond[b];
+        entry[0] = rowFirst[2 * a];
+        entry[1] = rowSecond[2 * b];
+        entry[2] = rowFirst[2 * a + 1];
+        entry[3] = rowSecond[2 * b + 1];
       }
     }
   }
@@ -129,6 +136,40 @@ class RowScores {
   const std::int32_t* lookup_;
   double* high_ = nullptr;
   alignas(32) double combos_[2 * kTableDoubles];
+};
+
+// The same for a matrix of more codes: each lane loads {s, r x s} of its code from
+// its row of the table, and two unpacks sort the four pairs into s and r x s.
+class CodeScores {
+  // The lookup's 16-bit offsets, read where buildLaneLookup wrote them.
+  typedef std::uint16_t __attribute__((may_alias)) Offset;
+
+ public:
+  CodeScores(const PairScoreTable& table, int i, const std::int32_t* lookup) : lookup_(lookup) {
+    for (const double*& row : rows_) row = table.row(i);
+  }
+
+  CodeScores(const PairScoreTable& table, const int* rowOfLane, const std::int32_t* lookup) : lookup_(lookup) {
+    for (int k = 0; k < kLanes; ++k) rows_[k] = table.row(rowOfLane[k]);
+  }
+
+  // Read by value, as ComboScores::Reader is.
+  CodeScores reader() const { return *this; }
+
+  void at(int j, __m256d& s, __m256d& rs) const {
+    const Offset* offset = reinterpret_cast<const Offset*>(lookup_ + static_cast<std::size_t>(j) * kLookupInts);
+    // {s, r x s} of lanes 0 and 2, and of lanes 1 and 3.
+    const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(rows_[0] + offset[0])),
+                                              _mm_loadu_pd(rows_[2] + offset[2]), 1);
+    const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(rows_[1] + offset[1])),
+                                             _mm_loadu_pd(rows_[3] + offset[3]), 1);
+    s = _mm256_unpacklo_pd(even, odd);
+    rs = _mm256_unpackhi_pd(even, odd);
+  }
+
+ private:
+  const std::int32_t* lookup_;
+  const double* rows_[kLanes] = {};
 };
 
 // One cell of four lanes, the scalar rollRow's recurrence:
@@ -204,8 +245,8 @@ struct RowRange {
 // Entry j + 1 of a row from the entry on its left (left, on return the new one)
 // and the one above it (diag, on return the old entry j + 1); gives the cell's
 // direction word.
-template <bool kFinite>
-__attribute__((always_inline)) inline std::uint32_t nextEntry(const RowScores& scores, const LanePenalties& p, int j,
+template <bool kFinite, class Reader>
+__attribute__((always_inline)) inline std::uint32_t nextEntry(const Reader& scores, const LanePenalties& p, int j,
                                                               LaneScores& diag, LaneScores& left, RowView rows) {
   __m256d s, rs;
   scores.at(j, s, rs);
@@ -220,9 +261,10 @@ __attribute__((always_inline)) inline std::uint32_t nextEntry(const RowScores& s
 
 // The cells of one row after entry 0, which the caller has set; two entries at a
 // time, as they share their direction bytes.
-template <bool kFinite>
-inline LaneScores rowAfterEdge(const RowScores& scores, const LanePenalties& p, int columns, LaneScores diag,
-                               LaneScores left, RowView rows, std::uint8_t* directions) {
+template <class Scores, bool kFinite>
+inline LaneScores rowAfterEdge(const Scores& row, const LanePenalties& p, int columns, LaneScores diag, LaneScores left,
+                               RowView rows, std::uint8_t* directions) {
+  const auto scores = row.reader();
   int j = 0;
   for (; j + 1 < columns; j += 2) {
     const std::uint32_t even = nextEntry<kFinite>(scores, p, j, diag, left, rows);
@@ -237,22 +279,22 @@ inline LaneScores rowAfterEdge(const RowScores& scores, const LanePenalties& p, 
 }
 
 // Row i alone: on entry the rows hold row i, on return row i+1.
-template <bool kFinite>
-void oneRow(const RowScores& scores, const LanePenalties& p, int i, const RowRange& range, RowView rows,
+template <class Scores, bool kFinite>
+void oneRow(const Scores& scores, const LanePenalties& p, int i, const RowRange& range, RowView rows,
             std::uint8_t* directions, const ChunkEdge& edge) {
   const LaneScores diag = loadScores(rows, 0);
   const LaneScores left = leftEdge(i, range.iBegin, diag, edge, p);
   storeScores(rows, 0, left);
-  const LaneScores last = rowAfterEdge<kFinite>(scores, p, range.columns, diag, left, rows, directions);
+  const LaneScores last = rowAfterEdge<Scores, kFinite>(scores, p, range.columns, diag, left, rows, directions);
   handOver(i, range.iBegin, last, edge);
 }
 
 // Sweep row t of a lone sequence in column chunks: lane k of the group on main row
 // t - 4 group - k. fromLeft: lane 3 of the group on the left one sweep row before
 // (M, V, H), or nullptr for the boundary column.
-template <bool kFinite>
-void skewedRow(const RowScores& scores, const LanePenalties& p, int t, int width, RowView rows,
-               std::uint8_t* directions, const double* fromLeft) {
+template <class Scores, bool kFinite>
+void skewedRow(const Scores& scores, const LanePenalties& p, int t, int width, RowView rows, std::uint8_t* directions,
+               const double* fromLeft) {
   const LaneScores diag = loadScores(rows, 0);
   // Lanes 1..3 start from the last entries lanes 0..2 filled one sweep row before;
   // lane 0 from the group on the left, or from the boundary column.
@@ -270,33 +312,28 @@ void skewedRow(const RowScores& scores, const LanePenalties& p, int t, int width
   };
   const LaneScores left{edgeOf(handed.M, boundary.M), edgeOf(handed.V, boundary.V), edgeOf(handed.H, boundary.H)};
   storeScores(rows, 0, left);
-  rowAfterEdge<kFinite>(scores, p, width, diag, left, rows, directions);
+  rowAfterEdge<Scores, kFinite>(scores, p, width, diag, left, rows, directions);
 }
 
-}  // namespace
-
-bool avx2KernelBuilt() { return true; }
-
-void fillRowsAvx2Lanes(const KernelArgs& a, const ChunkEdge& edge) {
-  static_assert(kLanes == 4, "one AVX2 register of four doubles holds the lanes");
+template <class Scores>
+void lanesRows(const KernelArgs& a, const ChunkEdge& edge) {
   const PairScoreTable& table = *a.table;
-  // Every table the fast engine builds is narrow enough for the code-pair lookup.
-  assert(a.lookup != nullptr && table.codeCount() <= kComboCodes);
   const RowRange range{a.columns, a.iBegin,
                        edge.pitch != 0 ? edge.pitch : direction::rowBytes(a.columns, kLanes)};
   const LanePenalties p(a.penalties);
   for (int i = a.iBegin; i < a.iEnd; ++i) {
-    const RowScores scores(table, i, a.lookup);
+    const Scores scores(table, i, a.lookup);
     std::uint8_t* at = a.directions + static_cast<std::size_t>(i - a.iBegin) * range.pitch;
     if (a.finiteScores && table.finiteRow(i)) {
-      oneRow<true>(scores, p, i, range, a.rows, at, edge);
+      oneRow<Scores, true>(scores, p, i, range, a.rows, at, edge);
     } else {
-      oneRow<false>(scores, p, i, range, a.rows, at, edge);
+      oneRow<Scores, false>(scores, p, i, range, a.rows, at, edge);
     }
   }
 }
 
-void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
+template <class Scores>
+void skewedRows(const KernelArgs& a, const SkewGroup& group) {
   const PairScoreTable& table = *a.table;
   const std::int32_t* const lookup = a.lookup;
   const int width = a.columns;
@@ -320,13 +357,13 @@ void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
       rowOfLane[k] = std::min(std::max(t - lanesBefore - k, 0), lastRow);
       finite = finite && table.finiteRow(rowOfLane[k]);
     }
-    const RowScores scores(table, rowOfLane, lookup);
+    const Scores scores(table, rowOfLane, lookup);
     std::uint8_t* at = directions + static_cast<std::size_t>(t - tBegin) * pitch;
     const double* fromLeft = group.in != nullptr ? group.in + 3 * static_cast<std::size_t>(t - tBegin) : nullptr;
     if (finite) {
-      skewedRow<true>(scores, p, t, width, rows, at, fromLeft);
+      skewedRow<Scores, true>(scores, p, t, width, rows, at, fromLeft);
     } else {
-      skewedRow<false>(scores, p, t, width, rows, at, fromLeft);
+      skewedRow<Scores, false>(scores, p, t, width, rows, at, fromLeft);
     }
     if (group.out != nullptr) {
       double* out = group.out + 3 * static_cast<std::size_t>(t - tBegin + 1);
@@ -337,6 +374,29 @@ void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
     // Lanes whose first row is still to come go back to row 0.
     if (t + 1 - lanesBefore < kLanes)
       initialiseSkewedRowZero(rows, width, boundary, std::max(0, t + 1 - lanesBefore), group.index);
+  }
+}
+
+}  // namespace
+
+bool avx2KernelBuilt() { return true; }
+
+void fillRowsAvx2Lanes(const KernelArgs& a, const ChunkEdge& edge) {
+  static_assert(kLanes == 4, "one AVX2 register of four doubles holds the lanes");
+  assert(a.lookup != nullptr && a.table->codeCount() <= PairScoreTable::kMaxCodes);
+  if (usesCodePairs(a.table->codeCount())) {
+    lanesRows<ComboScores>(a, edge);
+  } else {
+    lanesRows<CodeScores>(a, edge);
+  }
+}
+
+void fillRowsAvx2Skewed(const KernelArgs& a, const SkewGroup& group) {
+  assert(a.lookup != nullptr && a.table->codeCount() <= PairScoreTable::kMaxCodes);
+  if (usesCodePairs(a.table->codeCount())) {
+    skewedRows<ComboScores>(a, group);
+  } else {
+    skewedRows<CodeScores>(a, group);
   }
 }
 

@@ -120,8 +120,7 @@ void FastAligner::tracePaths(Sweep& sweep, const LaneInput* lanes, int laneCount
 void FastAligner::prepare(Sweep& sweep, const LaneInput* lanes, int laneCount, FillKernel wanted,
                           bool wholeTable) {
   assert(laneCount >= 1 && laneCount <= kLanes);
-  // The AVX2 kernels look every code pair up in a small per-row table.
-  assert(sweep.table->codeCount() <= kComboCodes);
+  assert(sweep.table->codeCount() <= PairScoreTable::kMaxCodes);
   const int mainRows = sweep.table->rows();
   sweep.laneCount = laneCount;
   int longest = 0;

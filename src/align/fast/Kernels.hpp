@@ -111,12 +111,18 @@ inline bool lastPositionInLastLane(int length, int groups) {
   return static_cast<std::int64_t>(kLanes * groups - 1) * skewWidthFor(length, groups) < length;
 }
 
-// The AVX2 kernel looks up two lanes at once in a per-row table of code pairs, each
-// entry {s(a), s(b), r x s(a), r x s(b)}. Per column and group of four lanes of codes
-// c0..c3, lookup holds the offsets (in doubles) of the entries (c0, c1) and (c2, c3).
-constexpr int kComboCodes = PairScoreTable::kMaxCodes;
+// The AVX2 kernels find the scores of a group of four lanes at a column through the
+// lookup, kLookupInts ints per column and group. A narrow matrix (at most
+// kComboCodes codes, usesCodePairs) gets a per-row table of every pair of codes,
+// each entry {s(a), s(b), r x s(a), r x s(b)}, and the lookup holds the offsets (in
+// doubles) of the entries (c0, c1) and (c2, c3): two loads give the four lanes. For
+// a wider matrix that table would cost more to build than the row it serves, so
+// each lane reads {s, r x s} of its code from the table's row itself, and the
+// lookup holds the four offsets 2 c0 .. 2 c3, 16 bits each.
+constexpr int kComboCodes = 8;
 constexpr int kComboDoubles = 4;
 constexpr int kLookupInts = 2;
+inline bool usesCodePairs(int codeCount) { return codeCount <= kComboCodes; }
 void buildLaneLookup(const std::int32_t* codes, int columns, int codeCount, std::int32_t* lookup);
 
 // Whether the AVX2 lanes kernel was built, and whether it can run here.

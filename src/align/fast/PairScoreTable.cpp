@@ -25,8 +25,7 @@ void PairScoreTable::buildRow(const Profile& P, const WeightMatrix& S, int i) {
     sites[siteCount++] = {code, site.weight};
   }
   const double r = P.maxWeightRatio(i);
-  double* pairRow = pair_.data() + static_cast<std::size_t>(i) * stride_;
-  double* termRow = term_.data() + static_cast<std::size_t>(i) * stride_;
+  double* row = entries_.data() + static_cast<std::size_t>(i) * stride_;
   double largest = 0.0;
   bool pairsFinite = true;
   bool finite = true;
@@ -39,20 +38,20 @@ void PairScoreTable::buildRow(const Profile& P, const WeightMatrix& S, int i) {
       const double term = static_cast<double>(1 * sites[t].second) * scores[sites[t].first];
       s = term + s;
     }
-    pairRow[q] = s;
-    termRow[q] = r * s;
-    if (std::isfinite(pairRow[q])) {
-      largest = std::max(largest, std::fabs(pairRow[q]));
+    const double rs = r * s;
+    row[2 * q] = s;
+    row[2 * q + 1] = rs;
+    if (std::isfinite(s)) {
+      largest = std::max(largest, std::fabs(s));
     } else {
       pairsFinite = false;
     }
-    if (std::isfinite(termRow[q])) {
-      largest = std::max(largest, std::fabs(termRow[q]));
+    if (std::isfinite(rs)) {
+      largest = std::max(largest, std::fabs(rs));
     } else {
       finite = false;
     }
   }
-  for (int q = codeCount_; q < stride_; ++q) pairRow[q] = termRow[q] = 0.0;
   finite_[static_cast<std::size_t>(i)] = finite ? 1 : 0;
   rowLargest_[static_cast<std::size_t>(i)] = largest;
   rowPairsFinite_[static_cast<std::size_t>(i)] = pairsFinite ? 1 : 0;
@@ -74,9 +73,8 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S, int threads)
   rows_ = static_cast<int>(P.columns.size());
   codeCount_ = static_cast<int>(S.size());
   assert(codeCount_ <= kMaxCodes);
-  const std::size_t entries = static_cast<std::size_t>(rows_) * stride_;
-  pair_.assign(entries, 0.0);
-  term_.assign(entries, 0.0);
+  stride_ = 2 * codeCount_;
+  entries_.assign(static_cast<std::size_t>(rows_) * stride_, 0.0);
   finite_.assign(static_cast<std::size_t>(rows_), 1);
   rowLargest_.assign(static_cast<std::size_t>(rows_), 0.0);
   rowPairsFinite_.assign(static_cast<std::size_t>(rows_), 1);
@@ -110,15 +108,12 @@ void PairScoreTable::update(const Profile& P, const WeightMatrix& S, const std::
     summarise();
     return;
   }
-  pair_.swap(oldPair_);
-  term_.swap(oldTerm_);
+  entries_.swap(oldEntries_);
   finite_.swap(oldFinite_);
   rowLargest_.swap(oldRowLargest_);
   rowPairsFinite_.swap(oldRowPairsFinite_);
   rows_ = static_cast<int>(P.columns.size());
-  const std::size_t entries = static_cast<std::size_t>(rows_) * stride_;
-  pair_.resize(entries);
-  term_.resize(entries);
+  entries_.resize(static_cast<std::size_t>(rows_) * stride_);
   finite_.resize(static_cast<std::size_t>(rows_));
   rowLargest_.resize(static_cast<std::size_t>(rows_));
   rowPairsFinite_.resize(static_cast<std::size_t>(rows_));
@@ -128,8 +123,7 @@ void PairScoreTable::update(const Profile& P, const WeightMatrix& S, const std::
     if (count <= 0) return;
     const std::size_t at = static_cast<std::size_t>(from) * stride_, into = static_cast<std::size_t>(to) * stride_;
     const std::size_t n = static_cast<std::size_t>(count) * stride_;
-    std::copy_n(oldPair_.data() + at, n, pair_.data() + into);
-    std::copy_n(oldTerm_.data() + at, n, term_.data() + into);
+    std::copy_n(oldEntries_.data() + at, n, entries_.data() + into);
     std::copy_n(oldFinite_.begin() + from, count, finite_.begin() + to);
     std::copy_n(oldRowLargest_.begin() + from, count, rowLargest_.begin() + to);
     std::copy_n(oldRowPairsFinite_.begin() + from, count, rowPairsFinite_.begin() + to);

@@ -8,16 +8,17 @@
 namespace pelorine {
 
 // The per-row constants of the fill for one main profile and one scoring matrix,
-// for a second profile whose every column is one Site of weight 1: pair(i)[c] is
+// for a second profile whose every column is one Site of weight 1: pair(i, c) is
 // the pair score s of main column i against residue code c, summed over the main
-// Sites in ascending code order exactly as the reference does, and term(i)[c] is
-// maxWeightRatio(i) * s (NaN for an empty column, as in the reference).
+// Sites in ascending code order exactly as the reference does, and term(i, c) is
+// maxWeightRatio(i) * s (NaN for an empty column, as in the reference). A row holds
+// the two side by side per code, so that one 16-byte load gives a kernel both.
 class PairScoreTable {
  public:
-  // The most residue codes (rows of the scoring matrix) a table takes: the fast
-  // engine scores nucleotide alphabets, and fastEngineTakes sends any wider matrix to
-  // the reference engine.
-  static constexpr int kMaxCodes = 8;
+  // The most residue codes (rows of the scoring matrix) a table takes: room for the
+  // nucleotide and protein alphabets and more; fastEngineTakes sends any wider matrix
+  // to the reference engine.
+  static constexpr int kMaxCodes = 64;
 
   // Large tables are built by up to `threads` threads (outside the work of a team).
   void build(const Profile& P, const WeightMatrix& S, int threads = 1);
@@ -34,15 +35,16 @@ class PairScoreTable {
   bool pairsFinite() const { return pairsFinite_; }
   double largestMagnitude() const { return largest_; }
   int codeCount() const { return codeCount_; }
-  // Rows are padded with zeros to kMaxCodes entries, so a kernel may load 8.
-  int stride() const { return stride_; }
-  const double* pair(int i) const { return pair_.data() + static_cast<std::size_t>(i) * stride_; }
-  const double* term(int i) const { return term_.data() + static_cast<std::size_t>(i) * stride_; }
+  // Row i: entry 2c is pair(i, c), entry 2c + 1 term(i, c); rowDoubles() = 2 x codeCount().
+  int rowDoubles() const { return stride_; }
+  const double* row(int i) const { return entries_.data() + static_cast<std::size_t>(i) * stride_; }
+  double pair(int i, int c) const { return row(i)[2 * c]; }
+  double term(int i, int c) const { return row(i)[2 * c + 1]; }
 
  private:
   int rows_ = 0;
   int codeCount_ = 0;
-  int stride_ = kMaxCodes;
+  int stride_ = 0;
   std::vector<char> finite_;
   double largest_ = 0.0;
   bool pairsFinite_ = true;
@@ -50,12 +52,11 @@ class PairScoreTable {
   void buildRow(const Profile& P, const WeightMatrix& S, int i);
   void summarise();
 
-  std::vector<double> pair_;
-  std::vector<double> term_;
+  std::vector<double> entries_;
   std::vector<double> rowLargest_;
   std::vector<char> rowPairsFinite_;
   // The previous table's rows, while update moves them.
-  std::vector<double> oldPair_, oldTerm_, oldRowLargest_;
+  std::vector<double> oldEntries_, oldRowLargest_;
   std::vector<char> oldFinite_, oldRowPairsFinite_;
 };
 

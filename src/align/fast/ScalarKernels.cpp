@@ -83,10 +83,10 @@ inline double choose(bool take, double x, double y) {
 // Every comparison is ordered, so a NaN candidate never wins.
 // edgeIn / edgeOut: this lane's M of the row in a chunk edge (V and H follow at
 // kStride and 2 * kStride), or nullptr.
+// scores: the table's row, s and r*s side by side per code.
 template <int kStride, bool kFinite>
-inline void rollRow(const double* pair, const double* termRow, const std::int32_t* codes, int columns,
-                    const GapPenalties& p, int i, double* M, double* V, double* H, std::uint8_t* directions,
-                    const double* edgeIn, double* edgeOut) {
+inline void rollRow(const double* scores, const std::int32_t* codes, int columns, const GapPenalties& p, int i,
+                    double* M, double* V, double* H, std::uint8_t* directions, const double* edgeIn, double* edgeOut) {
   double diagM = M[0], diagV = V[0], diagH = H[0];
   if (edgeIn != nullptr) {
     M[0] = edgeIn[0];
@@ -100,8 +100,8 @@ inline void rollRow(const double* pair, const double* termRow, const std::int32_
   double leftM = M[0], leftH = H[0];
   for (int j = 0; j < columns; ++j) {
     const int code = codes[j * kStride];
-    const double s = pair[code];
-    const double rs = termRow[code];
+    const double s = scores[2 * code];
+    const double rs = scores[2 * code + 1];
     const std::size_t up = static_cast<std::size_t>(j + 1) * kStride;
     const double upM = M[up], upV = V[up], upH = H[up];
 
@@ -167,11 +167,9 @@ void fillRowsScalar(const KernelArgs& a, const ChunkEdge& edge) {
     const double* in = edge.in != nullptr ? edge.in + at : nullptr;
     double* out = edge.out != nullptr ? edge.out + at : nullptr;
     if (finiteScores && table.finiteRow(i)) {
-      rollRow<1, true>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-                       rowDirections, in, out);
+      rollRow<1, true>(table.row(i), codes, columns, penalties, i, rows.M, rows.V, rows.H, rowDirections, in, out);
     } else {
-      rollRow<1, false>(table.pair(i), table.term(i), codes, columns, penalties, i, rows.M, rows.V, rows.H,
-                        rowDirections, in, out);
+      rollRow<1, false>(table.row(i), codes, columns, penalties, i, rows.M, rows.V, rows.H, rowDirections, in, out);
     }
   }
 }
@@ -193,11 +191,11 @@ void fillRowsScalarLanes(const KernelArgs& a, const ChunkEdge& edge) {
       const double* in = edge.in != nullptr ? edge.in + at + k : nullptr;
       double* out = edge.out != nullptr ? edge.out + at + k : nullptr;
       if (finiteScores && table.finiteRow(i)) {
-        rollRow<kLanes, true>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
-                              rows.V + k, rows.H + k, rowDirections + k, in, out);
+        rollRow<kLanes, true>(table.row(i), codes + k, columns, penalties[k], i, rows.M + k, rows.V + k, rows.H + k,
+                              rowDirections + k, in, out);
       } else {
-        rollRow<kLanes, false>(table.pair(i), table.term(i), codes + k, columns, penalties[k], i, rows.M + k,
-                               rows.V + k, rows.H + k, rowDirections + k, in, out);
+        rollRow<kLanes, false>(table.row(i), codes + k, columns, penalties[k], i, rows.M + k, rows.V + k, rows.H + k,
+                               rowDirections + k, in, out);
       }
     }
   }
@@ -205,12 +203,21 @@ void fillRowsScalarLanes(const KernelArgs& a, const ChunkEdge& edge) {
 
 void buildLaneLookup(const std::int32_t* codes, int columns, int codeCount, std::int32_t* lookup) {
   static_assert(kLanes % 4 == 0, "whole AVX2 registers of lanes");
+  static_assert(4 * sizeof(std::uint16_t) == kLookupInts * sizeof(std::int32_t), "four 16-bit offsets per group");
+  static_assert(2 * PairScoreTable::kMaxCodes <= 0xffff, "offsets within a row fit 16 bits");
+  const bool pairs = usesCodePairs(codeCount);
   for (int j = 0; j < columns; ++j) {
     for (int q = 0; q < kLanes / 4; ++q) {
       const std::int32_t* c = codes + static_cast<std::size_t>(j) * kLanes + 4 * q;
       std::int32_t* out = lookup + (static_cast<std::size_t>(j) * (kLanes / 4) + q) * kLookupInts;
-      out[0] = kComboDoubles * (c[0] * codeCount + c[1]);
-      out[1] = kComboDoubles * (c[2] * codeCount + c[3]);
+      if (pairs) {
+        out[0] = kComboDoubles * (c[0] * codeCount + c[1]);
+        out[1] = kComboDoubles * (c[2] * codeCount + c[3]);
+      } else {
+        const std::uint16_t offsets[4] = {static_cast<std::uint16_t>(2 * c[0]), static_cast<std::uint16_t>(2 * c[1]),
+                                          static_cast<std::uint16_t>(2 * c[2]), static_cast<std::uint16_t>(2 * c[3])};
+        std::memcpy(out, offsets, sizeof offsets);
+      }
     }
   }
 }

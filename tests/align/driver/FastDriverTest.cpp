@@ -30,12 +30,12 @@ struct RunResult {
 
 // Related sequences (substitutions, short insertions and deletions of one ancestor)
 // and a rough starting alignment: every row left-aligned and padded with gaps. With
-// protein letters the matrices span the protein alphabet, wider than the fast
-// engine's tables, so the fast engine hands every sequence to the reference path.
+// protein letters (the ambiguity codes and '*' among them) the matrices span the
+// protein alphabet's 24 codes, too many for the AVX2 kernels' table of code pairs.
 struct DataSet {
   DataSet(std::uint32_t seed, int count, int length, bool protein = false)
       : alphabet_(protein ? proteinAlphabet : dnaAlphabet) {
-    test::SequenceFamily family(seed, protein ? "ARNDCQEGHILKMFPSTWYV" : "ACGT");
+    test::SequenceFamily family(seed, protein ? proteinAlphabet : "ACGT");
     const std::string ancestor = family.ancestor(length);
     for (int k = 0; k < count; ++k) residues_.push_back(family.descendant(ancestor, {40, 1, 1, 3}));
     rows_ = test::paddedRows(residues_);
@@ -120,11 +120,13 @@ TEST_P(FastDriver, RunsEqualTheReferenceOnSeveralThreadCounts) {
 
 INSTANTIATE_TEST_SUITE_P(DataSets, FastDriver,
                          ::testing::Values(DataCase{1, 9, 40}, DataCase{5, 14, 70}, DataCase{3, 6, 120},
-                                           DataCase{1, 9, 40, 2},           // two matrices
-                                           DataCase{2, 3, 80},              // fewer sequences than threads
-                                           DataCase{7, 2, 1600, 1, false},  // few and long: a pass shares its sweeps
-                                           DataCase{4, 1, 50, 1, false},    // a lone sequence
-                                           DataCase{6, 4, 30, 2, true, true}));  // wider than the fast engine
+                                           DataCase{1, 9, 40, 2},              // two matrices
+                                           DataCase{2, 3, 80},                 // fewer sequences than threads
+                                           DataCase{7, 2, 1600, 1, false},     // few and long: a pass shares its sweeps
+                                           DataCase{4, 1, 50, 1, false},       // a lone sequence
+                                           DataCase{6, 4, 30, 2, true, true},  // protein
+                                           DataCase{3, 6, 120, 1, true, true}, DataCase{5, 9, 70, 2, true, true},
+                                           DataCase{7, 2, 1600, 1, false, true}, DataCase{4, 1, 200, 1, false, true}));
 
 // The fast engine takes a sequence only where its matrix fits the pair-score table;
 // the reference engine takes the rest, whatever their width.
@@ -138,7 +140,7 @@ TEST(FastEngineTakes, OnlyMatricesThePairTableHolds) {
       {5, {0, 1, 4, 2}, true},
       {static_cast<std::size_t>(PairScoreTable::kMaxCodes), {0, 7, 3}, true},
       {static_cast<std::size_t>(PairScoreTable::kMaxCodes) + 1, {0, 1, 2}, false},  // codes in range
-      {proteinAlphabet.size(), {0, 1, 2}, false},
+      {proteinAlphabet.size(), {0, 1, 20, 22, 23}, true},
       {5, {0, 5}, false},  // no row and column for code 5
       {5, {}, false},
   };

@@ -8,9 +8,11 @@
 //
 // The cases are seeded random profiles: integer scores and penalties force ties,
 // empty main columns give NaN rows, the '*' code (4) takes part, and the gap
-// penalties are scaled by a sequence weight as the configuration scales them. Every
-// direction, end state, score, traceback, aligned text and fine-tuned profile must
-// be equal.
+// penalties are scaled by a sequence weight as the configuration scales them. The
+// protein cases score 24 codes (the AVX2 kernels' wide lookup), ambiguity codes and
+// '*' among them, half of them with BLOSUM62 scaled and shifted as a built-in matrix
+// would be. Every direction, end state, score, traceback, aligned text and
+// fine-tuned profile must be equal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 
 #include "AlignTestProfiles.hpp"
 #include "FastAlignerProbe.hpp"
+#include "align/Blosum62.hpp"
 #include "align/FNW.hpp"
 #include "align/ProfileEdits.hpp"
 #include "align/fast/FastAligner.hpp"
@@ -37,12 +40,16 @@
 namespace pelorine {
 namespace {
 
-constexpr int kCodes = 5;  // "ACGT*"
+constexpr int kCodes = 5;          // "ACGT*"
+constexpr int kProteinCodes = 24;  // "ARNDCQEGHILKMFPSTWYVBZX*"
 constexpr int kSupporters = 12;
 
+const std::string& alphabetOf(int codes) { return codes == kProteinCodes ? proteinAlphabet : dnaAlphabet; }
+
+// Draws over kCodes or kProteinCodes codes.
 class RandomCases {
  public:
-  explicit RandomCases(std::uint32_t seed) : engine_(seed) {}
+  explicit RandomCases(std::uint32_t seed, int codes = kCodes) : engine_(seed), codes_(codes) {}
 
   int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
 
@@ -53,9 +60,9 @@ class RandomCases {
     for (int c = 0; c < columns; ++c) {
       Column column;
       if (below(8) != 0) {
-        const int sites = 1 + below(kCodes);
+        const int sites = 1 + below(codes_);
         for (int s = 0; s < sites; ++s) {
-          Site& site = column.siteFor(below(kCodes));
+          Site& site = column.siteFor(below(codes_));
           const int supporter = below(kSupporters);
           if (site.supporters.count(supporter) == 0) {
             site.supporters[supporter] = 1;
@@ -70,23 +77,33 @@ class RandomCases {
 
   std::vector<std::int32_t> codes(int length) {
     std::vector<std::int32_t> out(length);
-    for (auto& code : out) code = below(kCodes);
+    for (auto& code : out) code = below(codes_);
     return out;
   }
 
   // Small integers, so equal candidates are common; one matrix in eight holds a NaN
   // or an infinity (a matrix file may say "nan" or "inf"), which the fast fill must
-  // carry through its exact path.
+  // carry through its exact path. Every second protein matrix is BLOSUM62 scaled and
+  // shifted, its entries rounded as a built-in matrix's are, and the aligners drawn
+  // after it have penalties of its scale.
   WeightMatrix matrix() {
-    WeightMatrix S(kCodes, std::vector<double>(kCodes));
+    penaltyScale_ = 1.0;
+    if (codes_ == kProteinCodes && below(2) == 0) {
+      WeightMatrix S(kProteinCodes, std::vector<double>(kProteinCodes));
+      for (int a = 0; a < kProteinCodes; ++a)
+        for (int b = 0; b < kProteinCodes; ++b) S[a][b] = (50.0 * blosum62(a, b) + 375.0) * 1.05;
+      penaltyScale_ = 50.0;
+      return S;
+    }
+    WeightMatrix S(codes_, std::vector<double>(codes_));
     for (auto& row : S)
       for (double& entry : row) entry = below(7) - 3;
     switch (below(16)) {
       case 0:
-        S[below(kCodes)][below(kCodes)] = std::numeric_limits<double>::quiet_NaN();
+        S[below(codes_)][below(codes_)] = std::numeric_limits<double>::quiet_NaN();
         break;
       case 1:
-        S[below(kCodes)][below(kCodes)] = below(2) ? std::numeric_limits<double>::infinity()
+        S[below(codes_)][below(codes_)] = below(2) ? std::numeric_limits<double>::infinity()
                                                    : -std::numeric_limits<double>::infinity();
         break;
       default:
@@ -101,7 +118,7 @@ class RandomCases {
   FNW aligner(const WeightMatrix& S) {
     static const double kWeights[] = {1.0, 0.5, 0.25, 0.8, 1.0 / 3.0};
     const double w = 1.0 / kWeights[below(5)];
-    auto penalty = [&] { return static_cast<double>(-below(5)); };
+    auto penalty = [&] { return static_cast<double>(-below(5)) * penaltyScale_; };
     double values[6];
     for (int p = 0; p < 4; ++p) values[p] = penalty() * w;
     for (int p = 4; p < 6; ++p) values[p] = penalty();
@@ -121,6 +138,8 @@ class RandomCases {
 
  private:
   std::mt19937 engine_;
+  int codes_;
+  double penaltyScale_ = 1.0;
 };
 
 // One random aligner and sequence per lane, drawn lane by lane, each sequence
@@ -159,6 +178,7 @@ struct KernelCase {
   const char* name;
   int wavefrontThreads;  // 0: one thread per sweep
   int minLength = 0;     // sequences at least this long (the skewed kernel's least)
+  int codes = kCodes;
   bool needsAvx2() const { return kernel == FillKernel::Avx2Lanes || kernel == FillKernel::Avx2Skewed; }
   bool oneLane() const { return kernel == FillKernel::Scalar || kernel == FillKernel::Avx2Skewed; }
 };
@@ -176,7 +196,7 @@ class FastFillKernel : public ::testing::TestWithParam<KernelCase> {};
 // About 1.3 million cells per kernel, one to four sequences per sweep.
 TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
   if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
-  RandomCases random(20240611);
+  RandomCases random(20240611, GetParam().codes);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
   useWavefront(aligner, GetParam().wavefrontThreads);
   long cells = 0;
@@ -226,7 +246,7 @@ bool sameScore(double a, double b) {
 // The three score tables themselves, every cell, boundaries included.
 TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
   if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
-  RandomCases random(515);
+  RandomCases random(515, GetParam().codes);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
   useWavefront(aligner, GetParam().wavefrontThreads);
   // A row per block starts a parallel region per row in the wavefront cases: fewer
@@ -258,7 +278,7 @@ TEST_P(FastFillKernel, ScoreTablesEqualTheReference) {
 // Whole and block-by-block tracebacks: texts and insertion answers as alignToProfile.
 TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
   if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
-  RandomCases random(77);
+  RandomCases random(77, GetParam().codes);
   FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
   useWavefront(aligner, GetParam().wavefrontThreads);
   int insertions = 0, texts = 0;
@@ -285,10 +305,11 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
       textPointers.push_back(&fastTexts[k]);
     }
     bool needsInsertion[kLanes];
-    aligner.alignBatch(table, lanes.data(), laneCount, textPointers.data(), needsInsertion, dnaAlphabet);
+    const std::string& alphabet = alphabetOf(GetParam().codes);
+    aligner.alignBatch(table, lanes.data(), laneCount, textPointers.data(), needsInsertion, alphabet);
     for (int k = 0; k < laneCount; ++k) {
       std::string referenceText = "untouched";
-      const bool expected = alignToProfile(aligners[k], P, profileOfCodes(codes[k], k), referenceText, dnaAlphabet);
+      const bool expected = alignToProfile(aligners[k], P, profileOfCodes(codes[k], k), referenceText, alphabet);
       ASSERT_EQ(needsInsertion[k], expected) << "round " << round << " lane " << k;
       ASSERT_EQ(fastTexts[k], referenceText) << "round " << round << " lane " << k;
       (expected ? insertions : texts) += 1;
@@ -298,6 +319,47 @@ TEST_P(FastFillKernel, AlignedTextsEqualTheReference) {
   EXPECT_GT(texts, 40);
 }
 
+// Long sequences against long profiles: the directions and end states of the whole
+// fill, and the texts of tracebacks that fill blocks of rows again.
+TEST_P(FastFillKernel, LongSequencesEqualTheReference) {
+  if (GetParam().needsAvx2() && !processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  RandomCases random(3131, GetParam().codes);
+  FastAligner aligner(kDefaultDirectionBudget, GetParam().kernel);
+  useWavefront(aligner, GetParam().wavefrontThreads);
+  const std::string& alphabet = alphabetOf(GetParam().codes);
+  for (int round = 0; round < 2; ++round) {
+    const Profile P = random.mainProfile(200 + random.below(200));
+    const WeightMatrix S = random.matrix();
+    PairScoreTable table;
+    table.build(P, S);
+    const int laneCount = GetParam().oneLane() ? 1 : 1 + random.below(kLanes);
+    RandomLanes lanes(random, S, laneCount, 150, 400);
+    FastAlignerProbe::setBlockRows(aligner, 0);
+    const auto fast = FastAlignerProbe::fillExpanded(aligner, table, lanes.inputs.data(), laneCount);
+    std::vector<std::string> texts(laneCount, "untouched");
+    std::vector<std::string*> textPointers;
+    for (std::string& text : texts) textPointers.push_back(&text);
+    bool needsInsertion[kLanes];
+    FastAlignerProbe::setBlockRows(aligner, 7 + random.below(40));
+    aligner.alignBatch(table, lanes.inputs.data(), laneCount, textPointers.data(), needsInsertion, alphabet);
+    for (int k = 0; k < laneCount; ++k) {
+      const Profile Q = profileOfCodes(lanes.codes[k], k);
+      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
+      const double end = lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
+                                                             reference.DV, reference.DH, S);
+      ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DV, reference.DV) << "round " << round << " lane " << k;
+      ASSERT_EQ(fast[k].DH, reference.DH) << "round " << round << " lane " << k;
+      std::string referenceText = "untouched";
+      ASSERT_EQ(needsInsertion[k], alignToProfile(lanes.aligners[k], P, Q, referenceText, alphabet))
+          << "round " << round << " lane " << k;
+      ASSERT_EQ(texts[k], referenceText) << "round " << round << " lane " << k;
+    }
+  }
+}
+
+// Every kernel and wavefront over the nucleotide codes and over the protein ones.
 INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                          ::testing::Values(KernelCase{FillKernel::Scalar, "Scalar", 0},
                                            KernelCase{FillKernel::ScalarLanes, "ScalarLanes", 0},
@@ -307,7 +369,21 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
                                            KernelCase{FillKernel::Avx2Lanes, "Avx2LanesWavefront", 4},
                                            KernelCase{FillKernel::Avx2Skewed, "Avx2Skewed", 0, kSkewMinLength},
                                            KernelCase{FillKernel::Avx2Skewed, "Avx2SkewedWavefront", 3,
-                                                      kSkewMinLength}),
+                                                      kSkewMinLength},
+                                           KernelCase{FillKernel::Scalar, "ProteinScalar", 0, 0, kProteinCodes},
+                                           KernelCase{FillKernel::ScalarLanes, "ProteinScalarLanes", 0, 0,
+                                                      kProteinCodes},
+                                           KernelCase{FillKernel::Avx2Lanes, "ProteinAvx2Lanes", 0, 0, kProteinCodes},
+                                           KernelCase{FillKernel::Scalar, "ProteinScalarWavefront", 5, 0,
+                                                      kProteinCodes},
+                                           KernelCase{FillKernel::ScalarLanes, "ProteinScalarLanesWavefront", 3, 0,
+                                                      kProteinCodes},
+                                           KernelCase{FillKernel::Avx2Lanes, "ProteinAvx2LanesWavefront", 4, 0,
+                                                      kProteinCodes},
+                                           KernelCase{FillKernel::Avx2Skewed, "ProteinAvx2Skewed", 0, kSkewMinLength,
+                                                      kProteinCodes},
+                                           KernelCase{FillKernel::Avx2Skewed, "ProteinAvx2SkewedWavefront", 3,
+                                                      kSkewMinLength, kProteinCodes}),
                          [](const ::testing::TestParamInfo<KernelCase>& kernelCase) { return kernelCase.param.name; });
 
 // The fine-tuning pass's own path for one sequence (a whole traceback recorded
@@ -316,12 +392,17 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastFillKernel,
 // again during the traceback; and the answer of whether a fold would change the
 // profile, read before it, is what the fold then does.
 TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
-  RandomCases random(4242);
+  RandomCases nucleotides(4242);
+  RandomCases proteins(4243, kProteinCodes);
   // Sequences of kSkewMinLength and more take the skewed kernel where AVX2 is.
   struct Case {
     int blockRows, minLength;
+    int codes = kCodes;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{0, kSkewMinLength}, Case{2, kSkewMinLength}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{0, kSkewMinLength}, Case{2, kSkewMinLength},
+                       Case{0, 0, kProteinCodes}, Case{5, 0, kProteinCodes}, Case{0, kSkewMinLength, kProteinCodes},
+                       Case{2, kSkewMinLength, kProteinCodes}}) {
+    RandomCases& random = c.codes == kCodes ? nucleotides : proteins;
     const int blockRows = c.blockRows;
     FastAligner aligner;
     FastAlignerProbe::setBlockRows(aligner, blockRows);
@@ -347,7 +428,7 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
         EXPECT_EQ(foldTracedPath(fast, path, codes.data(), k), wouldChange);
         EXPECT_EQ(!test::sameProfile(fast, before), wouldChange);
         ASSERT_TRUE(test::sameProfile(fast, reference))
-            << "blocks of " << blockRows << ", round " << round << ", k " << k;
+            << c.codes << " codes, blocks of " << blockRows << ", round " << round << ", k " << k;
       }
     }
   }
@@ -360,70 +441,73 @@ TEST(FastFineTuning, ProfilesEqualTheReferenceAfterEverySequence) {
 // reference's profile; the second, which changes little, folds many sweeps made
 // ahead of their turn.
 TEST(FastFineTuning, BatchedPassesEqualTheReference) {
-  RandomCases random(99);
-  int sweptAhead = 0;
-  for (int round = 0; round < 10; ++round) {
-    // Rows of an alignment of related sequences, and those sequences: most of
-    // their residues already support the columns they stand in.
-    const std::vector<std::int32_t> ancestor = random.codes(10 + random.below(30));
-    std::vector<std::string> rows;
-    std::vector<std::vector<std::int32_t>> codes;
-    for (int k = 0; k < kSupporters; ++k) {
-      std::string row;
-      std::vector<std::int32_t> residues;
-      for (std::int32_t code : ancestor) {
-        const int event = random.below(12);
-        const std::int32_t shown = event == 1 ? random.below(kCodes) : code;
-        if (event == 0) {
-          row += '-';
-        } else {
-          row += dnaAlphabet[static_cast<std::size_t>(shown)];
-          residues.push_back(shown);
+  for (const int codeCount : {kCodes, kProteinCodes}) {
+    const std::string& alphabet = alphabetOf(codeCount);
+    RandomCases random(codeCount == kCodes ? 99 : 98, codeCount);
+    int sweptAhead = 0;
+    for (int round = 0; round < 10; ++round) {
+      // Rows of an alignment of related sequences, and those sequences: most of
+      // their residues already support the columns they stand in.
+      const std::vector<std::int32_t> ancestor = random.codes(10 + random.below(30));
+      std::vector<std::string> rows;
+      std::vector<std::vector<std::int32_t>> codes;
+      for (int k = 0; k < kSupporters; ++k) {
+        std::string row;
+        std::vector<std::int32_t> residues;
+        for (std::int32_t code : ancestor) {
+          const int event = random.below(12);
+          const std::int32_t shown = event == 1 ? random.below(codeCount) : code;
+          if (event == 0) {
+            row += '-';
+          } else {
+            row += alphabet[static_cast<std::size_t>(shown)];
+            residues.push_back(shown);
+          }
         }
+        if (residues.empty()) residues.push_back(ancestor[0]);
+        rows.push_back(row);
+        codes.push_back(residues);
       }
-      if (residues.empty()) residues.push_back(ancestor[0]);
-      rows.push_back(row);
-      codes.push_back(residues);
-    }
-    Profile reference = test::profileFromRows(rows);
-    Profile fast = reference;
-    WeightMatrix S = test::simpleMatrix(3, -1);
-    std::vector<FNW> aligners;
-    std::vector<Profile> Qs;
-    for (int k = 0; k < kSupporters; ++k) {
-      aligners.push_back(random.aligner(S));
-      Qs.push_back(profileOfCodes(codes[k], k));
-    }
-    FastAligner aligner;
-    FastAlignerProbe::setBlockRows(aligner, round % 2 == 0 ? 0 : 3);
-    useWavefront(aligner, round % 3 == 0 ? 0 : 2 + round % 4);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
-      for (int a = 0; a < kSupporters;) {
-        const int count = std::min(kLanes, kSupporters - a);
-        PairScoreTable table;
-        table.build(fast, S);
-        LaneInput lanes[kLanes];
-        TracedPath paths[kLanes];
-        TracedPath* pathPointers[kLanes];
-        for (int k = 0; k < count; ++k) {
-          lanes[k] = {&aligners[a + k], codes[a + k].data(), static_cast<int>(codes[a + k].size())};
-          pathPointers[k] = &paths[k];
-        }
-        aligner.recordPaths(table, lanes, count, pathPointers);
-        int done = 0;
-        while (done < count) {
-          const int k = a + done;
-          ++done;
-          if (foldTracedPath(fast, paths[done - 1], codes[k].data(), k)) break;
-        }
-        sweptAhead += done - 1;
-        a += done;
+      Profile reference = test::profileFromRows(rows, alphabet);
+      Profile fast = reference;
+      WeightMatrix S = test::simpleMatrix(3, -1, static_cast<std::size_t>(codeCount));
+      std::vector<FNW> aligners;
+      std::vector<Profile> Qs;
+      for (int k = 0; k < kSupporters; ++k) {
+        aligners.push_back(random.aligner(S));
+        Qs.push_back(profileOfCodes(codes[k], k));
       }
-      ASSERT_TRUE(test::sameProfile(fast, reference)) << "round " << round << ", pass " << pass;
+      FastAligner aligner;
+      FastAlignerProbe::setBlockRows(aligner, round % 2 == 0 ? 0 : 3);
+      useWavefront(aligner, round % 3 == 0 ? 0 : 2 + round % 4);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < kSupporters; ++k) fineTuneProfile(aligners[k], reference, Qs[k], k);
+        for (int a = 0; a < kSupporters;) {
+          const int count = std::min(kLanes, kSupporters - a);
+          PairScoreTable table;
+          table.build(fast, S);
+          LaneInput lanes[kLanes];
+          TracedPath paths[kLanes];
+          TracedPath* pathPointers[kLanes];
+          for (int k = 0; k < count; ++k) {
+            lanes[k] = {&aligners[a + k], codes[a + k].data(), static_cast<int>(codes[a + k].size())};
+            pathPointers[k] = &paths[k];
+          }
+          aligner.recordPaths(table, lanes, count, pathPointers);
+          int done = 0;
+          while (done < count) {
+            const int k = a + done;
+            ++done;
+            if (foldTracedPath(fast, paths[done - 1], codes[k].data(), k)) break;
+          }
+          sweptAhead += done - 1;
+          a += done;
+        }
+        ASSERT_TRUE(test::sameProfile(fast, reference)) << codeCount << " codes, round " << round << ", pass " << pass;
+      }
     }
+    EXPECT_GT(sweptAhead, 10) << codeCount << " codes";
   }
-  EXPECT_GT(sweptAhead, 10);
 }
 
 // The one kernel choice: several sequences share the lanes, a lone one long enough
@@ -465,44 +549,49 @@ TEST(FastFill, KernelChoiceFollowsLanesLengthAndProcessor) {
 
 // After a fold the table moves the rows of the columns left alone and builds the
 // changed and inserted ones (at the front, inside, at the end, an empty column's
-// NaN row among them): bit for bit the table built afresh. The support index
-// answers as the supporter maps do through the same edits.
+// NaN row among them): bit for bit the table built afresh, for a matrix of the
+// nucleotide codes and for one of the protein codes. The support index answers as
+// the supporter maps do through the same edits.
 TEST(FastFineTuning, RowConstantsAndSupportAfterAFoldEqualAFreshRead) {
-  const WeightMatrix S = test::simpleMatrix(7, -3);
-  Profile P = test::profileFromRows({"AC-GTA-C", "AC-GTTGC", "TCAG-A-C"});
-  P.columns.push_back(Column{});  // a column of gaps
-  PairScoreTable table;
-  table.build(P, S);
-  SupportIndex index;
-  ASSERT_TRUE(index.build(P, 4, std::size_t{1} << 20));
-  const int sequence = 3;
-  // Sequence 3 folds into columns 1 and 4 and is inserted before 0, 4 and the end.
-  const std::vector<int> changed = {1, 4};
-  const std::vector<int> inserted = {0, 4, static_cast<int>(P.columns.size())};
-  for (const int i : changed) {
-    EXPECT_TRUE(foldResidue(P, i, 2, sequence));
-    index.add(sequence, i, 2);
-  }
-  PendingColumns pending;
-  for (const int at : inserted) pending[at] = residueColumn(at % 4, sequence);
-  insertPendingColumns(P, pending);
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it) index.insertColumn(it->first, sequence, it->first % 4);
-  table.update(P, S, changed, inserted);
-  PairScoreTable fresh;
-  fresh.build(P, S);
-  ASSERT_EQ(table.rows(), fresh.rows());
-  EXPECT_EQ(table.pairsFinite(), fresh.pairsFinite());
-  EXPECT_EQ(table.largestMagnitude(), fresh.largestMagnitude());
-  for (int i = 0; i < fresh.rows(); ++i) {
-    EXPECT_EQ(table.finiteRow(i), fresh.finiteRow(i)) << "row " << i;
-    EXPECT_EQ(std::memcmp(table.pair(i), fresh.pair(i), sizeof(double) * PairScoreTable::kMaxCodes), 0) << "row " << i;
-    EXPECT_EQ(std::memcmp(table.term(i), fresh.term(i), sizeof(double) * PairScoreTable::kMaxCodes), 0) << "row " << i;
-    for (int k = 0; k < 4; ++k)
-      for (int code = 0; code < kCodes; ++code) {
-        const Site* site = P.columns[static_cast<std::size_t>(i)].findSite(code);
-        EXPECT_EQ(index.supports(k, i, code), site != nullptr && site->supporters.count(k) != 0)
-            << "sequence " << k << ", column " << i << ", code " << code;
-      }
+  for (const std::size_t matrixSize : {std::size_t{kCodes}, std::size_t{kProteinCodes}}) {
+    const WeightMatrix S = test::simpleMatrix(7, -3, matrixSize);
+    Profile P = test::profileFromRows({"AC-GTA-C", "AC-GTTGC", "TCAG-A-C"});
+    P.columns.push_back(Column{});  // a column of gaps
+    PairScoreTable table;
+    table.build(P, S);
+    SupportIndex index;
+    ASSERT_TRUE(index.build(P, 4, std::size_t{1} << 20));
+    const int sequence = 3;
+    // Sequence 3 folds into columns 1 and 4 and is inserted before 0, 4 and the end.
+    const std::vector<int> changed = {1, 4};
+    const std::vector<int> inserted = {0, 4, static_cast<int>(P.columns.size())};
+    for (const int i : changed) {
+      EXPECT_TRUE(foldResidue(P, i, 2, sequence));
+      index.add(sequence, i, 2);
+    }
+    PendingColumns pending;
+    for (const int at : inserted) pending[at] = residueColumn(at % 4, sequence);
+    insertPendingColumns(P, pending);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) index.insertColumn(it->first, sequence, it->first % 4);
+    table.update(P, S, changed, inserted);
+    PairScoreTable fresh;
+    fresh.build(P, S);
+    ASSERT_EQ(table.rows(), fresh.rows());
+    EXPECT_EQ(table.pairsFinite(), fresh.pairsFinite());
+    EXPECT_EQ(table.largestMagnitude(), fresh.largestMagnitude());
+    for (int i = 0; i < fresh.rows(); ++i) {
+      EXPECT_EQ(table.finiteRow(i), fresh.finiteRow(i)) << "row " << i;
+      ASSERT_EQ(table.rowDoubles(), fresh.rowDoubles());
+      EXPECT_EQ(std::memcmp(table.row(i), fresh.row(i), sizeof(double) * static_cast<std::size_t>(fresh.rowDoubles())),
+                0)
+          << matrixSize << " codes, row " << i;
+      for (int k = 0; k < 4; ++k)
+        for (int code = 0; code < kCodes; ++code) {
+          const Site* site = P.columns[static_cast<std::size_t>(i)].findSite(code);
+          EXPECT_EQ(index.supports(k, i, code), site != nullptr && site->supporters.count(k) != 0)
+              << "sequence " << k << ", column " << i << ", code " << code;
+        }
+    }
   }
 }
 
