@@ -54,8 +54,9 @@ LibrarySettings librarySettingsOf(const PolishSettings& settings, int threads) {
 LibrarySettings proteinLibrarySettings() {
   LibrarySettings settings;
   settings.protein = true;
-  // Milder than the matrix's own half bits: distant pairs keep more than one
-  // likely partner per residue, which the third sequences then settle.
+  // Milder than the matrix's own half bits (8): the posteriors of distant pairs
+  // spread over more partners, and the alignments they lead to score better
+  // against protein references.
   settings.model.lambdaSixteenths = 6;
   // Two kinds of gap: short ones that close soon, rare long ones that stay open.
   settings.model.gapOpen = 0.02;
