@@ -139,7 +139,7 @@ std::vector<FSequence> iterateRefinement(const RefineSettings& settings, RunCont
     // The second run that was not run would have given the first run's alignment,
     // which the current alignment holds.
     if (verbose) std::cout << "\n\t\t    Polishing the Alignment..." << std::endl;
-    polishRefinedAlignment(currentAlignment, verbose, settings.threads);
+    polishRefinedAlignment(currentAlignment, verbose, settings.threads, settings.residues);
     if (!save) return currentAlignment;
     lastText = formatAlignment(currentAlignment);
     saveAlignment(outputFile, lastText, context);

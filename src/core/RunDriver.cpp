@@ -171,10 +171,11 @@ void removeGapColumns(std::vector<FSequence>& sequences) {
   }
 }
 
-void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int threads) {
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int threads, ResidueKind residues) {
   polish::PolishSettings settings;
   settings.verbose = verbose;
   settings.threads = threads;
+  settings.protein = residues == ResidueKind::Protein;
   polish::polishAlignment(sequences, settings);
 }
 
@@ -213,7 +214,7 @@ std::string run(PelorineInitializer& configuration, RunContext& context, std::st
   if (polish) {
     ++stepNumber;
     if (verbose) std::cout << "  " << stepNumber << ". -> Polishing the Alignment..." << std::endl;
-    polishRefinedAlignment(configuration.sequences, verbose, configuration.threads);
+    polishRefinedAlignment(configuration.sequences, verbose, configuration.threads, configuration.residues);
   }
 
   ++stepNumber;

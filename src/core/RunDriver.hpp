@@ -30,8 +30,9 @@ std::string run(PelorineInitializer& configuration, RunContext& context, std::st
 void replayRun(const RunTranscript& transcript);
 
 // The polishing stage on a run's refined sequences (their aligned texts), on the
-// run's threads (0: the OpenMP default); with verbose one line per round.
-void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int threads);
+// run's threads (0: the OpenMP default), with the pair model of its residues; with
+// verbose one line per round.
+void polishRefinedAlignment(std::vector<FSequence>& sequences, bool verbose, int threads, ResidueKind residues);
 
 // Writes each record's own residues, in order, over the letters of its aligned text:
 // the aligner spells a residue by its code, which every ambiguity letter shares

@@ -41,12 +41,35 @@ Scored scored(const std::vector<std::string>& rows, const LibrarySettings& setti
   return s;
 }
 
+// The library's settings for the rows' alphabet, on the stage's threads.
+LibrarySettings librarySettingsOf(const PolishSettings& settings, int threads) {
+  LibrarySettings library = settings.protein ? settings.proteinLibrary : settings.library;
+  library.protein = settings.protein;
+  library.threads = threads;
+  return library;
+}
+
 }  // namespace
 
+LibrarySettings proteinLibrarySettings() {
+  LibrarySettings settings;
+  settings.protein = true;
+  // Milder than the matrix's own half bits (8): the posteriors of distant pairs
+  // spread over more partners, and the alignments they lead to score better
+  // against protein references.
+  settings.model.lambdaSixteenths = 6;
+  // Two kinds of gap: short ones that close soon, rare long ones that stay open.
+  settings.model.gapOpen = 0.02;
+  settings.model.gapExtend = 0.7;
+  settings.model.longGapOpen = 0.003;
+  settings.model.longGapExtend = 0.92;
+  // Half the nucleotides' table before the band: as good on these sets, and faster.
+  settings.cellLimit = 50000;
+  return settings;
+}
+
 std::int64_t polishObjective(const std::vector<std::string>& rows, const PolishSettings& settings) {
-  LibrarySettings library = settings.library;
-  library.threads = stageThreads(settings.threads);
-  const Scored s = scored(rows, library);
+  const Scored s = scored(rows, librarySettingsOf(settings, stageThreads(settings.threads)));
   return objective(s.columns, s.library);
 }
 
@@ -54,9 +77,7 @@ PolishOutcome polishRows(std::vector<std::string>& rows, const PolishSettings& s
   PolishOutcome outcome;
   if (rows.size() < 2) return outcome;
   const int threads = stageThreads(settings.threads);
-  LibrarySettings librarySettings = settings.library;
-  librarySettings.threads = threads;
-  Scored s = scored(rows, librarySettings);
+  Scored s = scored(rows, librarySettingsOf(settings, threads));
   stopIfCancelled();
   const std::vector<std::vector<char>> splits = treeSplits(s.distances);
   outcome.objectiveBefore = objective(s.columns, s.library);

@@ -15,6 +15,9 @@
 
 namespace pelorine::polish {
 
+// The library's settings for amino acids, tuned on protein reference alignments.
+LibrarySettings proteinLibrarySettings();
+
 struct PolishSettings {
   // One line per round on standard output.
   bool verbose = false;
@@ -24,7 +27,11 @@ struct PolishSettings {
   // The run passes its own count; 0: the OpenMP default (OMP_NUM_THREADS or the
   // processor count).
   int threads = 0;
+  // Rows of amino acids rather than nucleotides: the library follows
+  // proteinLibrary instead of library.
+  bool protein = false;
   LibrarySettings library;
+  LibrarySettings proteinLibrary = proteinLibrarySettings();
   // Realignments of two groups larger than this many cells follow a band of at
   // most moveHalfWidth columns either side of the groups' present arrangement.
   std::int64_t moveCellLimit = 1 << 18;

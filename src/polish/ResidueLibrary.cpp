@@ -256,8 +256,11 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
   const std::vector<Pair> pairs = chosenPairs(rows, distances, settings);
   std::vector<std::vector<std::uint8_t>> codes(static_cast<std::size_t>(rows));
   for (std::int32_t k = 0; k < rows; ++k) {
-    for (const char letter : letters[static_cast<std::size_t>(k)]) codes[static_cast<std::size_t>(k)].push_back(pairModelCode(letter));
+    for (const char letter : letters[static_cast<std::size_t>(k)]) {
+      codes[static_cast<std::size_t>(k)].push_back(settings.protein ? proteinPairModelCode(letter) : pairModelCode(letter));
+    }
   }
+  const EmissionOdds odds = settings.protein ? proteinOdds(settings.model.lambdaSixteenths) : nucleotideOdds(settings.model);
   const bool everyPair = rows <= settings.allPairsUpTo;
   const double threshold = everyPair ? settings.threshold : settings.neighbourThreshold;
   // Weights as whole numbers, each pair's exactly as large as needed.
@@ -287,7 +290,7 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
     const auto [a, b] = pairs[p];
     const Band band = bandAround(columns.rowLength(a), columns.rowLength(b), pathBetween(columns, a, b),
                                  settings.cellLimit, 16, settings.cellLimit);
-    return pairPosteriors(codes[static_cast<std::size_t>(a)], codes[static_cast<std::size_t>(b)], band, settings.model,
+    return pairPosteriors(codes[static_cast<std::size_t>(a)], codes[static_cast<std::size_t>(b)], band, settings.model, odds,
                           threshold, work[static_cast<std::size_t>(member)]);
   };
   if (!everyPair || settings.consistencyRounds <= 0) {

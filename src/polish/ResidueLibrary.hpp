@@ -16,6 +16,9 @@
 namespace pelorine::polish {
 
 struct LibrarySettings {
+  // Rows of amino acids: the pair model's emissions are BLOSUM62's (its identity
+  // is not used), else nucleotides.
+  bool protein = false;
   PairModel model;
   // Rounds of the transformation through third sequences (on a library of every
   // pair only: with few partners per sequence it gains little for its memory).

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "polish/GuideTree.hpp"
+#include "polish/PairPosteriors.hpp"
 #include "polish/PartitionMove.hpp"
 #include "polish/ResidueColumns.hpp"
 #include "polish/ResidueLibrary.hpp"
@@ -223,6 +226,180 @@ TEST(PolishStage, GivesTheSameAlignmentOnEveryNumberOfThreads) {
     EXPECT_EQ(outcome.objectiveAfter, first.objectiveAfter) << threads;
     EXPECT_EQ(outcome.movesTried, first.movesTried) << threads;
     EXPECT_EQ(outcome.movesKept, first.movesKept) << threads;
+  }
+}
+
+TEST(PolishProteinModel, ReadsAminoAcidsAndTheirAmbiguityCodes) {
+  const struct {
+    char letter;
+    std::uint8_t code;
+  } cases[] = {{'A', 0}, {'a', 0}, {'R', 1}, {'N', 2}, {'D', 3}, {'C', 4}, {'w', 17}, {'V', 19}, {'B', 20},
+               {'z', 21}, {'J', 22}, {'U', 4}, {'o', 11}, {'X', kProteinWildcard}, {'*', kProteinWildcard},
+               {'1', kProteinWildcard}, {'\0', kProteinWildcard}};
+  for (const auto& c : cases) EXPECT_EQ(proteinPairModelCode(c.letter), c.code) << c.letter;
+  // The nucleotide codes are as they were.
+  EXPECT_EQ(pairModelCode('u'), 3);
+  EXPECT_EQ(pairModelCode('R'), kWildcard);
+}
+
+TEST(PolishProteinModel, EmitsFromBlosumTargetFrequencies) {
+  const ProteinEmissions e = proteinEmissions(8);
+  double background = 0;
+  double joint = 0;
+  for (int a = 0; a < kAminoAcids; ++a) {
+    EXPECT_GT(e.background[a], 0.0) << a;
+    background += e.background[a];
+    double row = 0;
+    for (int b = 0; b < kAminoAcids; ++b) {
+      EXPECT_EQ(e.joint[a][b], e.joint[b][a]) << a << " " << b;
+      row += e.joint[a][b];
+      joint += e.joint[a][b];
+      // An amino acid is likelier aligned with its own kind than with any other.
+      if (b != a) {
+        EXPECT_GT(e.joint[a][a] / e.background[a], e.joint[a][b] / e.background[b]) << a << " " << b;
+      }
+    }
+    EXPECT_NEAR(row, e.background[a], 1e-12) << a;  // the background is the joint's margin
+  }
+  EXPECT_NEAR(background, 1.0, 1e-12);
+  EXPECT_NEAR(joint, 1.0, 1e-12);
+  // Odds: W with W above L with I; an ambiguity code between its members; the
+  // wildcard alike with everything.
+  const EmissionOdds odds = proteinOdds(8);
+  ASSERT_EQ(odds.codes, kProteinCodes);
+  const std::uint8_t w = proteinPairModelCode('W');
+  const std::uint8_t i = proteinPairModelCode('I');
+  const std::uint8_t l = proteinPairModelCode('L');
+  const std::uint8_t j = proteinPairModelCode('J');
+  EXPECT_GT(odds.of(w, w), odds.of(l, i));
+  EXPECT_GT(odds.of(l, i), 1.0);
+  EXPECT_GT(odds.of(j, i), std::min(odds.of(i, i), odds.of(l, i)) - 1e-12);
+  EXPECT_LT(odds.of(j, i), std::max(odds.of(i, i), odds.of(l, i)));
+  for (int a = 0; a < kProteinCodes; ++a) {
+    EXPECT_EQ(odds.of(kProteinWildcard, static_cast<std::uint8_t>(a)), 1.0);
+    for (int b = 0; b < kProteinCodes; ++b) {
+      EXPECT_EQ(odds.of(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
+                odds.of(static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)));
+    }
+  }
+}
+
+// The posteriors by the sum over every alignment of the two sequences, each taken
+// as its states one after the other: 0 match, 1 and 2 a residue of the first or
+// the second against a gap, 3 and 4 the same as the longer kind of gap.
+struct BruteForce {
+  const std::vector<std::uint8_t>& first;
+  const std::vector<std::uint8_t>& second;
+  const PairModel& model;
+  const EmissionOdds& odds;
+  std::vector<std::vector<double>> matched;
+  double total = 0;
+
+  double transition(int from, int to) const {
+    const double open[5] = {0, model.gapOpen, model.gapOpen, model.longGapOpen, model.longGapOpen};
+    const double extend[5] = {0, model.gapExtend, model.gapExtend, model.longGapExtend, model.longGapExtend};
+    if (from == 0) return to == 0 ? 1.0 - 2.0 * model.gapOpen - 2.0 * model.longGapOpen : open[to];
+    if (to == 0) return 1.0 - extend[from];
+    return to == from ? extend[from] : 0.0;
+  }
+
+  void walk(std::size_t i, std::size_t j, int state, double weight, std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    if (i == first.size() && j == second.size()) {
+      total += weight;
+      for (const auto& [x, y] : pairs) matched[x][y] += weight;
+      return;
+    }
+    for (int next = 0; next < 5; ++next) {
+      const bool down = next != 2 && next != 4;
+      const bool right = next != 1 && next != 3;
+      if ((down && i == first.size()) || (right && j == second.size())) continue;
+      double w = weight * transition(state, next);
+      if (next == 0) {
+        w *= odds.of(first[i], second[j]);
+        pairs.emplace_back(i, j);
+      }
+      if (w > 0) walk(i + (down ? 1 : 0), j + (right ? 1 : 0), next, w, pairs);
+      if (next == 0) pairs.pop_back();
+    }
+  }
+};
+
+TEST(PolishPairModel, PosteriorsAreTheSumsOverEveryAlignment) {
+  const std::vector<std::uint8_t> first = {proteinPairModelCode('W'), proteinPairModelCode('K'), proteinPairModelCode('D'),
+                                           proteinPairModelCode('L')};
+  const std::vector<std::uint8_t> second = {proteinPairModelCode('W'), proteinPairModelCode('E'), proteinPairModelCode('I')};
+  PairModel oneKind;
+  oneKind.gapOpen = 0.1;
+  oneKind.gapExtend = 0.4;
+  PairModel twoKinds = oneKind;
+  twoKinds.longGapOpen = 0.05;
+  twoKinds.longGapExtend = 0.8;
+  const EmissionOdds odds = proteinOdds(6);
+  std::vector<Step> path(first.size(), kRowOnly);
+  path.insert(path.end(), second.size(), kColumnOnly);
+  const Band whole = bandAround(4, 3, path, 1000, 16, 1000);
+  for (const PairModel& model : {oneKind, twoKinds}) {
+    BruteForce brute{first, second, model, odds, std::vector<std::vector<double>>(4, std::vector<double>(3, 0.0))};
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    brute.walk(0, 0, 0, 1.0, pairs);
+    PairWorkspace work;
+    const SparseRows found = pairPosteriors(first, second, whole, model, odds, 0.0, work);
+    for (std::int32_t x = 0; x < 4; ++x) {
+      ASSERT_EQ(found.start[static_cast<std::size_t>(x) + 1] - found.start[static_cast<std::size_t>(x)], 3) << x;
+      for (std::int32_t e = found.start[static_cast<std::size_t>(x)]; e < found.start[static_cast<std::size_t>(x) + 1]; ++e) {
+        const std::int32_t y = found.column[static_cast<std::size_t>(e)];
+        EXPECT_NEAR(found.value[static_cast<std::size_t>(e)],
+                    brute.matched[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] / brute.total, 1e-6)
+            << x << " " << y << " " << model.longGapOpen;
+      }
+    }
+  }
+}
+
+// Related protein rows without insertions or deletions, aligned as they are.
+std::vector<std::string> relatedProteins(std::mt19937& random, int rows, int length) {
+  const std::string letters = "ARNDCQEGHILKMFPSTWYV";
+  std::uniform_int_distribution<int> letter(0, 19);
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  std::string ancestor;
+  for (int k = 0; k < length; ++k) ancestor.push_back(letters[static_cast<std::size_t>(letter(random))]);
+  std::vector<std::string> result;
+  for (int r = 0; r < rows; ++r) {
+    std::string own = ancestor;
+    for (char& c : own) {
+      if (chance(random) < 0.3) c = letters[static_cast<std::size_t>(letter(random))];
+    }
+    result.push_back(own);
+  }
+  return result;
+}
+
+TEST(PolishStage, PutsAShiftedProteinRowBackInPlace) {
+  std::mt19937 random(62);
+  const std::vector<std::string> truth = relatedProteins(random, 6, 50);
+  // Row 2 moved four columns to the right, the others padded to the new width.
+  std::vector<std::string> shifted;
+  for (std::size_t r = 0; r < truth.size(); ++r) shifted.push_back(r == 2 ? "----" + truth[r] : truth[r] + "----");
+  for (const bool lowerCase : {false, true}) {
+    std::vector<std::string> rows = shifted;
+    if (lowerCase) {
+      for (std::string& row : rows) {
+        for (char& c : row) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+    const std::vector<std::string> start = rows;
+    PolishSettings settings;
+    settings.protein = true;
+    settings.threads = 1;
+    const PolishOutcome outcome = polishRows(rows, settings);
+    EXPECT_GT(outcome.objectiveAfter, outcome.objectiveBefore) << lowerCase;
+    EXPECT_EQ(outcome.objectiveAfter, polishObjective(rows, settings)) << lowerCase;
+    expectSameRows(start, rows);
+    for (std::size_t r = 0; r < truth.size(); ++r) {
+      std::string upper = rows[r];
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(upper, truth[r]) << r << " " << lowerCase;
+    }
   }
 }
 
