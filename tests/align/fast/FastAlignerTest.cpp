@@ -173,6 +173,19 @@ Profile profileOfCodes(const std::vector<std::int32_t>& codes, int k) {
   return Q;
 }
 
+// Lane k's fast fill against the reference fill of the same pair: the end state and
+// every direction table.
+void expectReferenceFill(const FNW& aligner, const Profile& P, const Profile& Q, const WeightMatrix& S,
+                         const FastAlignerProbe::ExpandedLane& fast, int round, int k) {
+  FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
+  const double end =
+      aligner.fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM, reference.DV, reference.DH, S);
+  ASSERT_EQ(fast.endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
+  ASSERT_EQ(fast.DM, reference.DM) << "round " << round << " lane " << k;
+  ASSERT_EQ(fast.DV, reference.DV) << "round " << round << " lane " << k;
+  ASSERT_EQ(fast.DH, reference.DH) << "round " << round << " lane " << k;
+}
+
 struct KernelCase {
   FillKernel kernel;
   const char* name;
@@ -212,13 +225,8 @@ TEST_P(FastFillKernel, DirectionsAndEndStatesEqualTheReference) {
     const auto fast = FastAlignerProbe::fillExpanded(aligner, table, lanes.inputs.data(), laneCount);
     for (int k = 0; k < laneCount; ++k) {
       const Profile Q = profileOfCodes(lanes.codes[k], k);
-      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
-      const double end = lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
-                                                       reference.DV, reference.DH, S);
-      ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
-      ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
-      ASSERT_EQ(fast[k].DV, reference.DV) << "round " << round << " lane " << k;
-      ASSERT_EQ(fast[k].DH, reference.DH) << "round " << round << " lane " << k;
+      expectReferenceFill(lanes.aligners[k], P, Q, S, fast[k], round, k);
+      if (::testing::Test::HasFatalFailure()) return;
       cells += static_cast<long>(P.columns.size()) * static_cast<long>(Q.columns.size());
     }
   }
@@ -344,13 +352,8 @@ TEST_P(FastFillKernel, LongSequencesEqualTheReference) {
     aligner.alignBatch(table, lanes.inputs.data(), laneCount, textPointers.data(), needsInsertion, alphabet);
     for (int k = 0; k < laneCount; ++k) {
       const Profile Q = profileOfCodes(lanes.codes[k], k);
-      FillTables reference(P.columns.size() + 1, Q.columns.size() + 1);
-      const double end = lanes.aligners[k].fillScoreMatrices(P, Q, reference.M, reference.V, reference.H, reference.DM,
-                                                             reference.DV, reference.DH, S);
-      ASSERT_EQ(fast[k].endState, static_cast<std::uint64_t>(end)) << "round " << round << " lane " << k;
-      ASSERT_EQ(fast[k].DM, reference.DM) << "round " << round << " lane " << k;
-      ASSERT_EQ(fast[k].DV, reference.DV) << "round " << round << " lane " << k;
-      ASSERT_EQ(fast[k].DH, reference.DH) << "round " << round << " lane " << k;
+      expectReferenceFill(lanes.aligners[k], P, Q, S, fast[k], round, k);
+      if (::testing::Test::HasFatalFailure()) return;
       std::string referenceText = "untouched";
       ASSERT_EQ(needsInsertion[k], alignToProfile(lanes.aligners[k], P, Q, referenceText, alphabet))
           << "round " << round << " lane " << k;
