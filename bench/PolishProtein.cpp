@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     else if (option == "--lambda-sixteenths") library.model.lambdaSixteenths = std::atoi(value);
     else if (option == "--rounds") settings.roundLimit = std::atoi(value);
     else if (option == "--consistency") library.consistencyRounds = std::atoi(value);
+    else if (option == "--redundancy-distance") library.redundancyDistance = std::atof(value);
     else if (option == "--all-pairs") library.allPairsUpTo = std::atoi(value);
     else if (option == "--neighbours") library.neighbours = std::atoi(value);
     else if (option == "--spread") library.spread = std::atoi(value);

@@ -65,6 +65,9 @@ LibrarySettings proteinLibrarySettings() {
   settings.model.longGapExtend = 0.92;
   // Half the nucleotides' table before the band: as good on these sets, and faster.
   settings.cellLimit = 50000;
+  // Protein sets often hold clusters of near copies beside a few distant members;
+  // counted in full, a cluster's pairs outweigh the columns that hold every member.
+  settings.redundancyDistance = 0.5;
   return settings;
 }
 

@@ -77,11 +77,12 @@ std::vector<std::vector<Pair>> partnersOf(std::int32_t rows, const std::vector<P
 }
 
 // One round through third sequences: for every pair (a, b), the posterior of x
-// against y becomes (2 P_ab(x, y) + sum over z of sum over r of P_az(x, r) P_zb(r, y))
-// divided by the number of sequences counted (2 plus the z that are paired with
-// both a and b), summed in the order of z, r and then the entries.
+// against y becomes (2 P_ab(x, y) + sum over z of w_z sum over r of P_az(x, r) P_zb(r, y))
+// divided by the weight counted (2 plus the weights w_z of the z that are paired
+// with both a and b), summed in the order of z, r and then the entries.
 std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, const std::vector<Pair>& pairs,
-                                              const std::vector<SparseRows>& posteriors, const LibrarySettings& settings) {
+                                              const std::vector<SparseRows>& posteriors, const std::vector<double>& rowWeights,
+                                              const LibrarySettings& settings) {
   const std::vector<std::vector<Pair>> partners = partnersOf(columns.rows(), pairs);
   std::vector<SparseRows> byColumn(pairs.size());
   forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int) {
@@ -120,7 +121,8 @@ std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, con
         ++v;
       }
     }
-    const double counted = 2.0 + static_cast<double>(via.size());
+    double counted = 2.0;
+    for (const std::int32_t z : thirds) counted += rowWeights[static_cast<std::size_t>(z)];
     const SparseRows& direct = posteriors[p];
     SparseRows out;
     out.start.assign(static_cast<std::size_t>(columns.rowLength(a)) + 1, 0);
@@ -135,11 +137,12 @@ std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, con
       }
       for (std::size_t t = 0; t < via.size(); ++t) {
         const std::int32_t z = thirds[t];
+        const double weight = rowWeights[static_cast<std::size_t>(z)];
         const SparseRows& az = rowsFrom(a, z, via[t].first);
         const SparseRows& zb = rowsFrom(z, b, via[t].second);
         for (std::int32_t e = az.start[static_cast<std::size_t>(x)]; e < az.start[static_cast<std::size_t>(x) + 1]; ++e) {
           const std::int32_t r = az.column[static_cast<std::size_t>(e)];
-          const double first = static_cast<double>(az.value[static_cast<std::size_t>(e)]);
+          const double first = weight * static_cast<double>(az.value[static_cast<std::size_t>(e)]);
           for (std::int32_t f = zb.start[static_cast<std::size_t>(r)]; f < zb.start[static_cast<std::size_t>(r) + 1]; ++f) {
             add(zb.column[static_cast<std::size_t>(f)], first * static_cast<double>(zb.value[static_cast<std::size_t>(f)]));
           }
@@ -161,8 +164,32 @@ std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, con
   return result;
 }
 
-std::int32_t quantised(float value) {
-  return static_cast<std::int32_t>(static_cast<double>(value) * kWeightScale + 0.5);
+std::int32_t quantised(float value, double factor) {
+  return static_cast<std::int32_t>(static_cast<double>(value) * factor * kWeightScale + 0.5);
+}
+
+// Each row's weight and each pair's factor (all 1 unless redundancyDistance is
+// above 0), both at most 1.
+void redundancyWeights(const std::vector<Pair>& pairs, const std::vector<std::vector<float>>& distances,
+                       double redundancyDistance, std::vector<double>& rowWeights, std::vector<double>& factors) {
+  const std::size_t rows = distances.size();
+  rowWeights.assign(rows, 1.0);
+  factors.assign(pairs.size(), 1.0);
+  if (redundancyDistance <= 0.0 || rows == 0) return;
+  std::vector<double> counts(rows, 1.0);
+  for (std::size_t a = 0; a < rows; ++a) {
+    for (std::size_t b = 0; b < rows; ++b) {
+      if (b != a && static_cast<double>(distances[a][b]) < redundancyDistance) counts[a] += 1.0;
+    }
+  }
+  const double fewest = *std::min_element(counts.begin(), counts.end());
+  for (std::size_t k = 0; k < rows; ++k) rowWeights[k] = fewest / counts[k];
+  double largest = 0.0;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    factors[p] = 2.0 / (counts[static_cast<std::size_t>(pairs[p].first)] + counts[static_cast<std::size_t>(pairs[p].second)]);
+    largest = std::max(largest, factors[p]);
+  }
+  for (double& factor : factors) factor /= largest;
 }
 
 }  // namespace
@@ -263,19 +290,23 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
   const EmissionOdds odds = settings.protein ? proteinOdds(settings.model.lambdaSixteenths) : nucleotideOdds(settings.model);
   const bool everyPair = rows <= settings.allPairsUpTo;
   const double threshold = everyPair ? settings.threshold : settings.neighbourThreshold;
+  std::vector<double> rowWeights;
+  std::vector<double> factors;
+  redundancyWeights(pairs, distances, settings.redundancyDistance, rowWeights, factors);
   // Weights as whole numbers, each pair's exactly as large as needed.
   auto weightsOf = [&](std::size_t p, const SparseRows& rowsOfPair) {
+    const double factor = factors[p];
     PairWeights pair;
     pair.first = pairs[p].first;
     pair.second = pairs[p].second;
     pair.start.assign(rowsOfPair.start.size(), 0);
     std::size_t kept = 0;
-    for (const float value : rowsOfPair.value) kept += quantised(value) > 0 ? 1 : 0;
+    for (const float value : rowsOfPair.value) kept += quantised(value, factor) > 0 ? 1 : 0;
     pair.column.reserve(kept);
     pair.weight.reserve(kept);
     for (std::int32_t x = 0; x < rowsOfPair.rows(); ++x) {
       for (std::int32_t e = rowsOfPair.start[static_cast<std::size_t>(x)]; e < rowsOfPair.start[static_cast<std::size_t>(x) + 1]; ++e) {
-        const std::int32_t w = quantised(rowsOfPair.value[static_cast<std::size_t>(e)]);
+        const std::int32_t w = quantised(rowsOfPair.value[static_cast<std::size_t>(e)], factor);
         if (w <= 0) continue;
         pair.column.push_back(rowsOfPair.column[static_cast<std::size_t>(e)]);
         pair.weight.push_back(static_cast<std::uint16_t>(w));
@@ -301,7 +332,7 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
     std::vector<SparseRows> posteriors(pairs.size());
     forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) { posteriors[p] = posteriorsOf(p, member); });
     for (int round = 0; round < settings.consistencyRounds; ++round) {
-      posteriors = throughThirdSequences(columns, pairs, posteriors, settings);
+      posteriors = throughThirdSequences(columns, pairs, posteriors, rowWeights, settings);
     }
     for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = weightsOf(p, posteriors[p]);
   }
