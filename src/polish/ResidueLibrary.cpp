@@ -168,22 +168,36 @@ std::int32_t quantised(float value, double factor) {
   return static_cast<std::int32_t>(static_cast<double>(value) * factor * kWeightScale + 0.5);
 }
 
-// Each row's weight and each pair's factor (all 1 unless redundancyDistance is
-// above 0), both at most 1.
-void redundancyWeights(const std::vector<Pair>& pairs, const std::vector<std::vector<float>>& distances,
-                       double redundancyDistance, std::vector<double>& rowWeights, std::vector<double>& factors) {
-  const std::size_t rows = distances.size();
-  rowWeights.assign(rows, 1.0);
-  factors.assign(pairs.size(), 1.0);
-  if (redundancyDistance <= 0.0 || rows == 0) return;
-  std::vector<double> counts(rows, 1.0);
-  for (std::size_t a = 0; a < rows; ++a) {
-    for (std::size_t b = 0; b < rows; ++b) {
-      if (b != a && static_cast<double>(distances[a][b]) < redundancyDistance) counts[a] += 1.0;
+// The share of the pair model's expected matches that pair identical codes: one
+// minus it is the pair's distance, whatever the alignment it was given.
+double posteriorDistance(const SparseRows& posteriors, const std::vector<std::uint8_t>& first,
+                         const std::vector<std::uint8_t>& second) {
+  double same = 0.0;
+  double all = 0.0;
+  for (std::int32_t x = 0; x < posteriors.rows(); ++x) {
+    for (std::int32_t e = posteriors.start[static_cast<std::size_t>(x)]; e < posteriors.start[static_cast<std::size_t>(x) + 1]; ++e) {
+      const double value = static_cast<double>(posteriors.value[static_cast<std::size_t>(e)]);
+      all += value;
+      if (first[static_cast<std::size_t>(x)] == second[static_cast<std::size_t>(posteriors.column[static_cast<std::size_t>(e)])]) same += value;
     }
   }
+  return all > 0.0 ? 1.0 - same / all : 1.0;
+}
+
+// Each row's weight and each pair's factor, both at most 1: a row counts the rows
+// it is paired with nearer than redundancyDistance, itself included.
+void redundancyWeights(std::int32_t rows, const std::vector<Pair>& pairs, const std::vector<double>& pairDistances,
+                       double redundancyDistance, std::vector<double>& rowWeights, std::vector<double>& factors) {
+  std::vector<double> counts(static_cast<std::size_t>(rows), 1.0);
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    if (pairDistances[p] >= redundancyDistance) continue;
+    counts[static_cast<std::size_t>(pairs[p].first)] += 1.0;
+    counts[static_cast<std::size_t>(pairs[p].second)] += 1.0;
+  }
   const double fewest = *std::min_element(counts.begin(), counts.end());
-  for (std::size_t k = 0; k < rows; ++k) rowWeights[k] = fewest / counts[k];
+  rowWeights.resize(counts.size());
+  for (std::size_t k = 0; k < counts.size(); ++k) rowWeights[k] = fewest / counts[k];
+  factors.assign(pairs.size(), 1.0);
   double largest = 0.0;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     factors[p] = 2.0 / (counts[static_cast<std::size_t>(pairs[p].first)] + counts[static_cast<std::size_t>(pairs[p].second)]);
@@ -290,9 +304,9 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
   const EmissionOdds odds = settings.protein ? proteinOdds(settings.model.lambdaSixteenths) : nucleotideOdds(settings.model);
   const bool everyPair = rows <= settings.allPairsUpTo;
   const double threshold = everyPair ? settings.threshold : settings.neighbourThreshold;
-  std::vector<double> rowWeights;
-  std::vector<double> factors;
-  redundancyWeights(pairs, distances, settings.redundancyDistance, rowWeights, factors);
+  // All 1 unless near copies count less.
+  std::vector<double> rowWeights(static_cast<std::size_t>(rows), 1.0);
+  std::vector<double> factors(pairs.size(), 1.0);
   // Weights as whole numbers, each pair's exactly as large as needed.
   auto weightsOf = [&](std::size_t p, const SparseRows& rowsOfPair) {
     const double factor = factors[p];
@@ -324,14 +338,23 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
     return pairPosteriors(codes[static_cast<std::size_t>(a)], codes[static_cast<std::size_t>(b)], band, settings.model, odds,
                           threshold, work[static_cast<std::size_t>(member)]);
   };
-  if (!everyPair || settings.consistencyRounds <= 0) {
+  const bool redundancy = settings.redundancyDistance > 0.0 && !pairs.empty();
+  if (!redundancy && (!everyPair || settings.consistencyRounds <= 0)) {
     // Nothing more is done with the posteriors: each pair keeps its weights only.
     forEachItem(pairs.size(), settings.threads,
                 [&](std::size_t p, int member) { weights[p] = weightsOf(p, posteriorsOf(p, member)); });
   } else {
     std::vector<SparseRows> posteriors(pairs.size());
     forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) { posteriors[p] = posteriorsOf(p, member); });
-    for (int round = 0; round < settings.consistencyRounds; ++round) {
+    if (redundancy) {
+      std::vector<double> pairDistances(pairs.size());
+      forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int) {
+        pairDistances[p] = posteriorDistance(posteriors[p], codes[static_cast<std::size_t>(pairs[p].first)],
+                                             codes[static_cast<std::size_t>(pairs[p].second)]);
+      });
+      redundancyWeights(rows, pairs, pairDistances, settings.redundancyDistance, rowWeights, factors);
+    }
+    for (int round = 0; round < (everyPair ? settings.consistencyRounds : 0); ++round) {
       posteriors = throughThirdSequences(columns, pairs, posteriors, rowWeights, settings);
     }
     for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = weightsOf(p, posteriors[p]);

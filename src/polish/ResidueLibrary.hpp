@@ -23,11 +23,13 @@ struct LibrarySettings {
   // Rounds of the transformation through third sequences (on a library of every
   // pair only: with few partners per sequence it gains little for its memory).
   int consistencyRounds = 1;
-  // Above 0: near copies count less. A row's weight is 1 / (the rows nearer to it
-  // than this distance, itself included), relative to the largest; third
-  // sequences count by their weights, and each pair's weights are scaled by
-  // 2 / (the sum of its rows' counts), relative to the largest. A cluster of near
-  // copies then pulls no harder than one sequence of it would.
+  // Above 0: near copies count less. A pair's distance is the share of the pair
+  // model's expected matches that pair different letters (so it does not depend on
+  // the alignment given); a row's weight is 1 / (the rows it is paired with nearer
+  // than this, itself included), relative to the largest. Third sequences count by
+  // their weights, and each pair's weights are scaled by 2 / (the sum of its rows'
+  // counts), relative to the largest: a cluster of near copies then pulls little
+  // harder than one sequence of it would.
   double redundancyDistance = 0.0;
   // Every pair of sequences up to this many sequences; beyond it each sequence is
   // paired with its nearest ones by identity in the alignment and with as many

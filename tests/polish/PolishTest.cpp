@@ -357,7 +357,7 @@ TEST(PolishPairModel, PosteriorsAreTheSumsOverEveryAlignment) {
 }
 
 // Related protein rows without insertions or deletions, aligned as they are.
-std::vector<std::string> relatedProteins(std::mt19937& random, int rows, int length) {
+std::vector<std::string> relatedProteins(std::mt19937& random, int rows, int length, double change = 0.3) {
   const std::string letters = "ARNDCQEGHILKMFPSTWYV";
   std::uniform_int_distribution<int> letter(0, 19);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -367,7 +367,7 @@ std::vector<std::string> relatedProteins(std::mt19937& random, int rows, int len
   for (int r = 0; r < rows; ++r) {
     std::string own = ancestor;
     for (char& c : own) {
-      if (chance(random) < 0.3) c = letters[static_cast<std::size_t>(letter(random))];
+      if (chance(random) < change) c = letters[static_cast<std::size_t>(letter(random))];
     }
     result.push_back(own);
   }
@@ -399,6 +399,64 @@ TEST(PolishStage, PutsAShiftedProteinRowBackInPlace) {
       std::string upper = rows[r];
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       EXPECT_EQ(upper, truth[r]) << r << " " << lowerCase;
+    }
+  }
+}
+
+// The weights of a library built from the rows as they stand, by pair of rows.
+std::vector<PairWeights> libraryWeights(const std::vector<std::string>& rows, const LibrarySettings& settings) {
+  const ResidueColumns columns = residueColumnsOf(rows);
+  std::vector<std::string> letters;
+  for (const std::string& row : rows) {
+    letters.emplace_back();
+    for (const char c : row) {
+      if (c != '-') letters.back().push_back(c);
+    }
+  }
+  return buildLibrary(columns, letters, rowDistances(columns, letters, 1), settings).pairs();
+}
+
+TEST(PolishLibrary, NearCopiesCountLess) {
+  std::mt19937 random(7);
+  const std::vector<std::string> distinct = relatedProteins(random, 4, 40, 0.6);
+  // Three copies of row 0 beside one other row.
+  const std::vector<std::string> copies = {distinct[0], distinct[0], distinct[0], distinct[1]};
+  LibrarySettings plain = proteinLibrarySettings();
+  plain.redundancyDistance = 0.0;
+  LibrarySettings weighted = proteinLibrarySettings();
+  weighted.redundancyDistance = 0.5;
+  // Rows no nearer to each other than the distance keep their weights.
+  const std::vector<PairWeights> far = libraryWeights(distinct, plain);
+  const std::vector<PairWeights> farWeighted = libraryWeights(distinct, weighted);
+  ASSERT_EQ(far.size(), farWeighted.size());
+  for (std::size_t p = 0; p < far.size(); ++p) {
+    EXPECT_EQ(far[p].column, farWeighted[p].column) << p;
+    EXPECT_EQ(far[p].weight, farWeighted[p].weight) << p;
+  }
+  // Without the transformation through third sequences each pair's weights are
+  // only scaled: a pair of copies by 2 / (3 + 3) against 2 / (3 + 1) for a copy
+  // with the other row.
+  plain.consistencyRounds = 0;
+  weighted.consistencyRounds = 0;
+  const std::vector<PairWeights> full = libraryWeights(copies, plain);
+  const std::vector<PairWeights> scaled = libraryWeights(copies, weighted);
+  ASSERT_EQ(full.size(), 6u);
+  ASSERT_EQ(scaled.size(), 6u);
+  for (std::size_t p = 0; p < full.size(); ++p) {
+    const bool bothCopies = full[p].second < 3;
+    ASSERT_FALSE(full[p].weight.empty()) << p;
+    ASSERT_EQ(full[p].start.size(), scaled[p].start.size()) << p;
+    for (std::size_t x = 0; x + 1 < full[p].start.size(); ++x) {
+      for (std::int32_t f = full[p].start[x]; f < full[p].start[x + 1]; ++f) {
+        const double expected = bothCopies ? full[p].weight[static_cast<std::size_t>(f)] * 2.0 / 3.0
+                                           : full[p].weight[static_cast<std::size_t>(f)];
+        // Weights that round to nothing are not kept.
+        if (expected < 1.0) continue;
+        std::int32_t e = scaled[p].start[x];
+        while (e < scaled[p].start[x + 1] && scaled[p].column[static_cast<std::size_t>(e)] != full[p].column[static_cast<std::size_t>(f)]) ++e;
+        ASSERT_LT(e, scaled[p].start[x + 1]) << p << " " << x;
+        EXPECT_NEAR(scaled[p].weight[static_cast<std::size_t>(e)], expected, 1.0) << p << " " << x;
+      }
     }
   }
 }
