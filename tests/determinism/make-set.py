@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes a generated data set for whole-run checks: related nucleotide sequences
-and a rough starting alignment of them that needs insertion passes.
+"""Writes a generated data set for whole-run checks: related nucleotide (or, with
+protein, amino-acid) sequences and a rough starting alignment of them that needs
+insertion passes.
 
 Rows descend from one random ancestor with substitutions, deletions and insertion
 columns that only a few rows show; residues are then swapped with neighbouring gaps
@@ -8,7 +9,7 @@ to make the start rough. Every tenth sequence also carries a few residues that i
 row in the starting alignment lacks, so the first alignment pass finds residues that
 fit no column and the profile has to grow.
 
-    make-set.py COUNT LENGTH SEED DIRECTORY   (writes sequences.fa and alignment.fa)
+    make-set.py COUNT LENGTH SEED DIRECTORY [protein]   (writes sequences.fa and alignment.fa)
 """
 
 import os
@@ -16,20 +17,24 @@ import random
 import sys
 
 
-def generate(count, length, seed):
+# The amino acids, with the ambiguity codes B, Z and X now and then.
+PROTEIN_LETTERS = "ACDEFGHIKLMNPQRSTVWY" * 5 + "BZX"
+
+
+def generate(count, length, seed, letters="ACGT"):
     rng = random.Random(seed)
-    ancestor = [rng.choice("ACGT") for _ in range(length)]
+    ancestor = [rng.choice(letters) for _ in range(length)]
     rows = [[] for _ in range(count)]
     for p in range(length):
         if rng.random() < 0.03:
             for row in rows:
-                row.append(rng.choice("ACGT") if rng.random() < 0.15 else "-")
+                row.append(rng.choice(letters) if rng.random() < 0.15 else "-")
         for row in rows:
             roll = rng.random()
             if roll < 0.02:
                 row.append("-")
             elif roll < 0.08:
-                row.append(rng.choice("ACGT"))
+                row.append(rng.choice(letters))
             else:
                 row.append(ancestor[p])
     # Rough start: swap residues with neighbouring gaps, several times per row.
@@ -46,16 +51,16 @@ def generate(count, length, seed):
         residues = text.replace("-", "")
         if k % 10 == 3:
             p = rng.randrange(1, len(residues))
-            residues = residues[:p] + "".join(rng.choice("ACGT") for _ in range(rng.randint(2, 5))) + residues[p:]
+            residues = residues[:p] + "".join(rng.choice(letters) for _ in range(rng.randint(2, 5))) + residues[p:]
         sequences.append(residues)
     return sequences, aligned
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6) or (len(sys.argv) == 6 and sys.argv[5] != "protein"):
         sys.exit(__doc__)
     count, length, seed, directory = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-    sequences, rows = generate(count, length, seed)
+    sequences, rows = generate(count, length, seed, PROTEIN_LETTERS if len(sys.argv) == 6 else "ACGT")
     os.makedirs(directory, exist_ok=True)
     with open(os.path.join(directory, "sequences.fa"), "w") as s, \
             open(os.path.join(directory, "alignment.fa"), "w") as a:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole runs that must give the same bytes whatever the compiler, the optimisation
 # and the number of threads: gcc -O0, gcc -O2 and clang -O2, each at 1, 2, 3, 4, 7
-# and 15 threads, on the example (explicit and estimation mode) and two generated
-# sets that need insertion passes (explicit mode). Every output file must equal the
+# and 15 threads, on the example (explicit and estimation mode), two generated
+# sets that need insertion passes (explicit mode) and a generated protein set
+# (--protein, with --polish). Every output file must equal the
 # first one of its set byte for byte, and so must standard error and standard
 # output, read as the golden tests read it with several threads: the execution time
 # masked and one progress line per pass, without its percentage (a pass that meets
@@ -32,11 +33,13 @@ rm -rf "$work"
 mkdir -p "$work"
 python3 tests/determinism/make-set.py 40 400 11 "$work/generated-40x400"
 python3 tests/determinism/make-set.py 80 600 2 "$work/generated-80x600"
+python3 tests/determinism/make-set.py 30 300 7 "$work/generated-protein-30x300" protein
 explicit=(-q -200 -w -20 -e -150 -r -10 -f 375 -c 0.05)
 sets=("example-explicit $root/examples/sequences.fa $root/examples/rough-alignment.fa explicit"
       "example-estimation $root/examples/sequences.fa $root/examples/rough-alignment.fa estimation"
       "generated-40x400 $work/generated-40x400/sequences.fa $work/generated-40x400/alignment.fa explicit"
-      "generated-80x600 $work/generated-80x600/sequences.fa $work/generated-80x600/alignment.fa explicit")
+      "generated-80x600 $work/generated-80x600/sequences.fa $work/generated-80x600/alignment.fa explicit"
+      "generated-protein-30x300 $work/generated-protein-30x300/sequences.fa $work/generated-protein-30x300/alignment.fa protein")
 
 normalise() {
   tr '\r' '\n' <"$1" | sed -E 's/(Execution Time: )[^ ]+/\1#/; s/(Completed: )[0-9]+%/\1*%/' | uniq
@@ -48,6 +51,7 @@ for entry in "${sets[@]}"; do
   read -r set sequences alignment mode <<<"$entry"
   options=()
   [[ $mode == explicit ]] && options=("${explicit[@]}")
+  [[ $mode == protein ]] && options=(--protein --polish)
   first=
   for build in "${builds[@]}"; do
     read -r name _ <<<"$build"

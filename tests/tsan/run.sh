@@ -8,7 +8,8 @@
 # kernels (the skewed fill, where the processor has AVX2) and once with a build
 # whose AVX2 kernels are left out (the portable kernels' wavefront fill), with and
 # without --polish; and four long sequences, whose alignment passes at 12 threads
-# and more go through them one by one, sharing each fill. Passes when no run
+# and more go through them one by one, sharing each fill; and a protein set with
+# --polish (the 24-code kernels and the protein pair model). Passes when no run
 # reports anything and every output equals that of one thread.
 #
 #   tests/tsan/run.sh [THREADS...]        (default: 2 4 15)
@@ -50,6 +51,7 @@ python3 tests/determinism/make-set.py 8 4000 5 "$work/long"
 # A few long sequences for many threads (at 12 threads and more): an alignment pass
 # goes through them one by one and shares each sweep.
 python3 tests/determinism/make-set.py 4 5000 2 "$work/few"
+python3 tests/determinism/make-set.py 30 300 7 "$work/protein" protein
 
 export OMP_TOOL_LIBRARIES=$archer
 # The runtime itself is not instrumented; Archer stands in for its synchronisation.
@@ -112,5 +114,6 @@ for kernels in avx2 portable; do
   check_runs "shared-$kernels-polish" "$binary" "$work/long" "${explicit[@]}" --polish
 done
 check_runs few-long "$program" "$work/few" "${explicit[@]}"
+check_runs protein "$program" "$work/protein" --protein --polish
 echo "tsan: $runs runs, $reports reports"
 ((reports == 0 && failed == 0))
