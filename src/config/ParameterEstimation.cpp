@@ -22,8 +22,7 @@ EstimatedParameters estimateParameters(double meanIdentity) {
 // over bonus factors of 100 to 300 and gap penalties of half to twice these, the
 // mean scores moved by less than 0.01, and this one choice was within 0.005 of the
 // best in each identity range. So one fixed choice.
-EstimatedParameters estimateProteinParameters(double meanIdentity) {
-  static_cast<void>(meanIdentity);
+EstimatedParameters estimateProteinParameters() {
   EstimatedParameters p{};
   p.penalties = GapPenalties{-200, -20, -150, -10, 0, 0};
   p.bonusFactor = 150;

@@ -13,7 +13,8 @@ struct EstimatedParameters {
 
 EstimatedParameters estimateParameters(double meanIdentity);
 
-// The same for proteins, whose scores are the built-in protein matrix's.
-EstimatedParameters estimateProteinParameters(double meanIdentity);
+// The values for proteins, whose scores are the built-in protein matrix's: one
+// choice whatever the identity.
+EstimatedParameters estimateProteinParameters();
 
 }  // namespace pelorine

@@ -35,18 +35,14 @@ std::string missingKeyMessage(const std::string& path, std::size_t index, const 
          " followed by a number, with no blank around '='.\n";
 }
 
-const char* const kNumberWords[] = {"zero", "one", "two", "three", "four", "five"};
-
-// "five" for the nucleotide matrix, whose messages read so; digits beyond it.
-std::string countInWords(int count) {
-  return count <= 5 ? kNumberWords[count] : std::to_string(count);
-}
+// The nucleotide matrix's messages say "five"; the protein one's give the number.
+std::string rowLengthText(int size) { return size == kMatrixSize ? "five" : std::to_string(size); }
 
 std::string extraFieldMessage(const std::string& path, int line, std::size_t field, const std::string& text,
                               int size) {
   return "Error: substitution matrix file " + path + ", line " + std::to_string(line) + " has a field " +
          std::to_string(field) + " (\"" + citedText(text.substr(0, text.find_last_not_of(" \r\n\v\f") + 1)) +
-         "\"), but a row holds " + countInWords(size) + " tab-separated numbers, one per residue code.\n";
+         "\"), but a row holds " + rowLengthText(size) + " tab-separated numbers, one per residue code.\n";
 }
 
 constexpr const char* kWhiteSpace = " \t\r\n\v\f";

@@ -78,9 +78,9 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration, const Inp
   {
     AlignmentMetrics metrics(*configuration.startingAlignment, AlignmentMetrics::Counting::Later);
     if (std::isfinite(metrics.meanIdentity)) {
-      // The built-in matrix scores the same codes whatever its values.
+      // Every code of a built-in matrix has its row, whatever the values.
       readUsableSequences(configuration, input, configuration.startingAlignmentFile,
-                          scorableCodes(builtInMatrixFor(configuration.residues, 0, 0)));
+                          static_cast<std::size_t>(matrixSizeOf(configuration.residues)));
       metrics.count(std::max(1, configuration.threads));
     }
     m = metrics.meanIdentity;
@@ -99,7 +99,7 @@ void estimateFromStartingAlignment(PelorineInitializer& configuration, const Inp
   }
 
   const EstimatedParameters estimate = configuration.residues == ResidueKind::Protein
-                                           ? estimateProteinParameters(m)
+                                           ? estimateProteinParameters()
                                            : estimateParameters(m);
   configuration.coefficient = estimate.coefficient;
   configuration.bonusFactor = estimate.bonusFactor;
