@@ -68,13 +68,26 @@ double scoreOdds(int score, int lambdaSixteenths) {
   return std::ldexp(fraction, whole);
 }
 
-ProteinEmissions solvedEmissions(int lambdaSixteenths) {
+// The amino acids a protein code stands for.
+std::vector<int> membersOf(int code) {
+  switch (code) {
+    case 20: return {2, 3};   // B: N or D
+    case 21: return {5, 6};   // Z: Q or E
+    case 22: return {9, 10};  // J: I or L
+    default: return {code};
+  }
+}
+
+}  // namespace
+
+ProteinEmissions proteinEmissions(int lambdaSixteenths) {
   // W q = 1 with W_ab = exp(lambda s_ab), by Gaussian elimination with partial pivoting
   // (the pair model's amino-acid codes are the matrix's first 20).
   constexpr int n = kAminoAcids;
+  double odds[n][n];
   double w[n][n + 1];
   for (int a = 0; a < n; ++a) {
-    for (int b = 0; b < n; ++b) w[a][b] = scoreOdds(blosum62(a, b), lambdaSixteenths);
+    for (int b = 0; b < n; ++b) w[a][b] = odds[a][b] = scoreOdds(blosum62(a, b), lambdaSixteenths);
     w[a][n] = 1.0;
   }
   for (int c = 0; c < n; ++c) {
@@ -101,25 +114,11 @@ ProteinEmissions solvedEmissions(int lambdaSixteenths) {
   // sum_ab q_a q_b W_ab = sum_a q_a = total, so the joint is scaled by 1 / total.
   for (int a = 0; a < n; ++a) {
     for (int b = 0; b < n; ++b) {
-      result.joint[a][b] = q[a] * q[b] * scoreOdds(blosum62(a, b), lambdaSixteenths) / total;
+      result.joint[a][b] = q[a] * q[b] * odds[a][b] / total;
     }
   }
   return result;
 }
-
-// The amino acids a protein code stands for.
-std::vector<int> membersOf(int code) {
-  switch (code) {
-    case 20: return {2, 3};   // B: N or D
-    case 21: return {5, 6};   // Z: Q or E
-    case 22: return {9, 10};  // J: I or L
-    default: return {code};
-  }
-}
-
-}  // namespace
-
-ProteinEmissions proteinEmissions(int lambdaSixteenths) { return solvedEmissions(lambdaSixteenths); }
 
 EmissionOdds proteinOdds(int lambdaSixteenths) {
   const ProteinEmissions emissions = proteinEmissions(lambdaSixteenths);

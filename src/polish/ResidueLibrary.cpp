@@ -101,8 +101,11 @@ std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, con
     std::vector<std::int32_t>& hit = touched[static_cast<std::size_t>(member)];
     sum.assign(static_cast<std::size_t>(columns.rowLength(b)), 0.0);
     // The z paired with both, with the pairs (a, z) and (z, b).
-    std::vector<std::pair<std::int32_t, std::int32_t>> via;
-    std::vector<std::int32_t> thirds;
+    struct Third {
+      std::int32_t z, az, zb;
+    };
+    std::vector<Third> via;
+    double counted = 2.0;
     const auto& pa = partners[static_cast<std::size_t>(a)];
     const auto& pb = partners[static_cast<std::size_t>(b)];
     std::size_t u = 0;
@@ -114,15 +117,13 @@ std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, con
         ++v;
       } else {
         if (pa[u].first != b && pa[u].first != a) {
-          via.emplace_back(pa[u].second, pb[v].second);
-          thirds.push_back(pa[u].first);
+          via.push_back({pa[u].first, pa[u].second, pb[v].second});
+          counted += rowWeights[static_cast<std::size_t>(pa[u].first)];
         }
         ++u;
         ++v;
       }
     }
-    double counted = 2.0;
-    for (const std::int32_t z : thirds) counted += rowWeights[static_cast<std::size_t>(z)];
     const SparseRows& direct = posteriors[p];
     SparseRows out;
     out.start.assign(static_cast<std::size_t>(columns.rowLength(a)) + 1, 0);
@@ -135,11 +136,11 @@ std::vector<SparseRows> throughThirdSequences(const ResidueColumns& columns, con
       for (std::int32_t e = direct.start[static_cast<std::size_t>(x)]; e < direct.start[static_cast<std::size_t>(x) + 1]; ++e) {
         add(direct.column[static_cast<std::size_t>(e)], 2.0 * static_cast<double>(direct.value[static_cast<std::size_t>(e)]));
       }
-      for (std::size_t t = 0; t < via.size(); ++t) {
-        const std::int32_t z = thirds[t];
+      for (const Third& third : via) {
+        const std::int32_t z = third.z;
         const double weight = rowWeights[static_cast<std::size_t>(z)];
-        const SparseRows& az = rowsFrom(a, z, via[t].first);
-        const SparseRows& zb = rowsFrom(z, b, via[t].second);
+        const SparseRows& az = rowsFrom(a, z, third.az);
+        const SparseRows& zb = rowsFrom(z, b, third.zb);
         for (std::int32_t e = az.start[static_cast<std::size_t>(x)]; e < az.start[static_cast<std::size_t>(x) + 1]; ++e) {
           const std::int32_t r = az.column[static_cast<std::size_t>(e)];
           const double first = weight * static_cast<double>(az.value[static_cast<std::size_t>(e)]);
@@ -195,9 +196,7 @@ void redundancyWeights(std::int32_t rows, const std::vector<Pair>& pairs, const 
     counts[static_cast<std::size_t>(pairs[p].second)] += 1.0;
   }
   const double fewest = *std::min_element(counts.begin(), counts.end());
-  rowWeights.resize(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) rowWeights[k] = fewest / counts[k];
-  factors.assign(pairs.size(), 1.0);
   double largest = 0.0;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     factors[p] = 2.0 / (counts[static_cast<std::size_t>(pairs[p].first)] + counts[static_cast<std::size_t>(pairs[p].second)]);
@@ -339,22 +338,23 @@ ResidueLibrary buildLibrary(const ResidueColumns& columns, const std::vector<std
                           threshold, work[static_cast<std::size_t>(member)]);
   };
   const bool redundancy = settings.redundancyDistance > 0.0 && !pairs.empty();
-  if (!redundancy && (!everyPair || settings.consistencyRounds <= 0)) {
+  const bool consistency = everyPair && settings.consistencyRounds > 0;
+  if (!redundancy && !consistency) {
     // Nothing more is done with the posteriors: each pair keeps its weights only.
     forEachItem(pairs.size(), settings.threads,
                 [&](std::size_t p, int member) { weights[p] = weightsOf(p, posteriorsOf(p, member)); });
   } else {
     std::vector<SparseRows> posteriors(pairs.size());
-    forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) { posteriors[p] = posteriorsOf(p, member); });
-    if (redundancy) {
-      std::vector<double> pairDistances(pairs.size());
-      forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int) {
+    std::vector<double> pairDistances(redundancy ? pairs.size() : 0);
+    forEachItem(pairs.size(), settings.threads, [&](std::size_t p, int member) {
+      posteriors[p] = posteriorsOf(p, member);
+      if (redundancy) {
         pairDistances[p] = posteriorDistance(posteriors[p], codes[static_cast<std::size_t>(pairs[p].first)],
                                              codes[static_cast<std::size_t>(pairs[p].second)]);
-      });
-      redundancyWeights(rows, pairs, pairDistances, settings.redundancyDistance, rowWeights, factors);
-    }
-    for (int round = 0; round < (everyPair ? settings.consistencyRounds : 0); ++round) {
+      }
+    });
+    if (redundancy) redundancyWeights(rows, pairs, pairDistances, settings.redundancyDistance, rowWeights, factors);
+    for (int round = 0; consistency && round < settings.consistencyRounds; ++round) {
       posteriors = throughThirdSequences(columns, pairs, posteriors, rowWeights, settings);
     }
     for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = weightsOf(p, posteriors[p]);
