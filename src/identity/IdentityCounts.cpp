@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "align/fast/WorkerTeam.hpp"
+#include "identity/PairTerms.hpp"
 #include "identity/PairwiseIdentity.hpp"
 #include "sequence/Alphabet.hpp"
 
@@ -48,19 +49,6 @@ struct PairTerms {
   double mean;
   double column;
 };
-
-// The per-pair percentages, each as the readable measure computes it.
-double shorterTerm(std::int32_t identical, std::int32_t shorter) {
-  return static_cast<double>(identical) / static_cast<double>(shorter) * 100;
-}
-double meanTerm(std::int32_t identical, std::int32_t lengthSum) {
-  // Single precision on purpose: the mean length is rounded to a float first.
-  const double mean = static_cast<double>(static_cast<float>(lengthSum) * 0.5f);
-  return static_cast<double>(identical) / mean * 100;
-}
-double columnTerm(std::int32_t same, std::int32_t length) {
-  return static_cast<double>(same) / static_cast<double>(length) * 100;
-}
 
 // Short rows give few distinct percentages, which are cheaper looked up than
 // divided out for each of many pairs: every value of the two residue terms, by
@@ -147,10 +135,7 @@ struct CountedRows {
 
   static std::vector<std::int32_t> residueCounts(const std::vector<std::string>& rows) {
     std::vector<std::int32_t> counts(rows.size());
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      counts[k] = static_cast<std::int32_t>(rows[k].size() -
-                                            static_cast<std::size_t>(std::count(rows[k].begin(), rows[k].end(), kGap)));
-    }
+    for (std::size_t k = 0; k < rows.size(); ++k) counts[k] = residueCount(rows[k]);
     return counts;
   }
 

@@ -4,16 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "identity/PairTerms.hpp"
 #include "sequence/Alphabet.hpp"
 
 namespace pelorine {
-namespace {
-
-std::int32_t residueCount(const std::string& row) {
-  return static_cast<std::int32_t>(row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), kGap)));
-}
-
-}  // namespace
 
 // The three per-pair percentages are summed separately over all pairs and averaged
 // at the end; a single row, or a pair without residues, leaves a 0/0 in the result.
@@ -31,8 +25,6 @@ double meanPairwiseIdentity(const std::vector<std::string>& rows) {
       const std::int32_t Lb = residueCount(Rb);
       const std::int32_t E = static_cast<std::int32_t>(Ra.size());
       const std::int32_t shorter = std::min(La, Lb);
-      // Single precision on purpose: the mean length is rounded to a float first.
-      const double mean = static_cast<double>(static_cast<float>(La + Lb) * 0.5f);
       std::int32_t ident = 0;
       std::int32_t same = 0;
       // The pair is compared over the whole of Ra. A later row may still end first
@@ -43,9 +35,9 @@ double meanPairwiseIdentity(const std::vector<std::string>& rows) {
         if (Ra[j] != kGap && rbj != kGap && Ra[j] == rbj) ++ident;
         if (Ra[j] == rbj) ++same;
       }
-      meanSum += static_cast<double>(ident) / mean * 100;
-      shorterSum += static_cast<double>(ident) / static_cast<double>(shorter) * 100;
-      columnSum += static_cast<double>(same) / static_cast<double>(E) * 100;
+      meanSum += meanTerm(ident, La + Lb);
+      shorterSum += shorterTerm(ident, shorter);
+      columnSum += columnTerm(same, E);
       ++P;
     }
   }
