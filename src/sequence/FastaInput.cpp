@@ -2,7 +2,30 @@
 
 #include <utility>
 
+#include "sequence/InputText.hpp"
+
 namespace pelorine {
+
+void scanFastaInput(std::istream& in, Gaps gaps, FastaInput& input) {
+  FastaRecordScanner scanner(in, Trim::Nothing, gaps);
+  FastaRecord record;
+  while (scanner.next(record)) input.records.push_back(std::move(record));
+  input.hasHeader = scanner.sawHeader();
+  input.textBeforeFirstHeader = scanner.textBeforeFirstHeader();
+}
+
+std::shared_ptr<const FastaInput> readFastaInput(const InputSource& source, const std::string& fileRole, Gaps gaps) {
+  if (source.given() != nullptr) return source.given();
+  auto input = std::make_shared<FastaInput>();
+  input->file = source.name();
+  // Every byte as it is in the file (a directory does not open), carriage returns
+  // included for the scanner to remove.
+  InputText text(source.name(), fileRole, InputText::Layout::Lines, InputText::Content::Fasta);
+  if (!text.opened()) return input;
+  scanFastaInput(text.stream(), gaps, *input);
+  input->text = text.sharedText();
+  return input;
+}
 
 bool sameRecords(const FastaInput& a, const FastaInput& b) {
   if (&a == &b) return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +45,17 @@ bool sameRecords(const FastaInput& a, const FastaInput& b);
 // hold a line end, and no text may begin with '>' or ';' (it would be read as a
 // header line); the caller refuses those.
 std::shared_ptr<const FastaInput> fastaInputOf(const std::string& file, std::vector<FastaRecord> records, Gaps gaps);
+
+// Fills input's records, header flag and leading text from the FASTA text in ('.'
+// as '-' where gaps says so).
+void scanFastaInput(std::istream& in, Gaps gaps, FastaInput& input);
+
+class InputSource;
+
+// The input of source: the records in hand, or those of the file it names (fileRole
+// names it in the reader's messages); a file that does not open gives an input that
+// is not opened(), for its reader to refuse in its own words.
+std::shared_ptr<const FastaInput> readFastaInput(const InputSource& source, const std::string& fileRole, Gaps gaps);
 
 // Where a run takes one of its inputs from: a file, read whenever a run reads it,
 // or records already in hand, cited under their name.

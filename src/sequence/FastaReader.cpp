@@ -48,20 +48,7 @@ void refuseUnusable(FileRole role, const FastaInput& input) {
 }  // namespace
 
 std::shared_ptr<const FastaInput> readSequencesInput(const InputSource& source) {
-  if (source.given() != nullptr) return source.given();
-  auto input = std::make_shared<FastaInput>();
-  input->file = source.name();
-  // Every byte as it is in the file (a directory does not open), carriage returns
-  // included for the scanner to remove.
-  InputText text(source.name(), "sequences file", InputText::Layout::Lines, InputText::Content::Fasta);
-  if (!text.opened()) return input;
-  FastaRecordScanner scanner(text.stream());
-  FastaRecord record;
-  while (scanner.next(record)) input->records.push_back(std::move(record));
-  input->hasHeader = scanner.sawHeader();
-  input->textBeforeFirstHeader = scanner.textBeforeFirstHeader();
-  input->text = text.sharedText();
-  return input;
+  return readFastaInput(source, "sequences file", Gaps::AsWritten);
 }
 
 void sequencesFrom(const FastaInput& input, std::vector<FSequence>& sequences, std::string& alphabet,
