@@ -126,11 +126,11 @@ std::vector<std::string> runPasses(AlignmentEngine engine, const AlignmentTask& 
       // than sequences, the others would only wait.
       if (fast->passSharesSweeps(mainProfile)) {
         // A few long sequences: one after the other, each sweep shared by the team.
-        fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, 0, 1);
+        fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, 0, 1, true);
       } else {
         const int team = teamFor(task);
         WorkerTeam::shared().run(team, [&](int thread) {
-          fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team);
+          fastAlignmentWorker(task, mainProfile, sequenceInputs, passStep, pass, *fast, thread, team, false);
         });
       }
     } else {

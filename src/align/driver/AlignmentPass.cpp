@@ -93,7 +93,8 @@ namespace {
 // with one sequence at a time.
 void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfile,
                              const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
-                             FastEngineState& engine, std::uint32_t thread, std::uint32_t threads) {
+                             FastEngineState& engine, std::uint32_t thread, std::uint32_t threads,
+                             bool sharedSweeps) {
   const std::uint32_t n = static_cast<std::uint32_t>(task.sequences.size());
   if (n == 0) return;
   const SequenceBlock block = staticBlock(n, thread, threads);
@@ -105,8 +106,8 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
     }
     return;
   }
-  // A pass on one member runs outside any team, where each sweep is the team's.
-  FastAligner& aligner = threads == 1 ? engine.teamAligner() : engine.alignerOf(thread);
+  // A pass that shares its sweeps runs outside any team, each sweep the team's.
+  FastAligner& aligner = sharedSweeps ? engine.teamAligner() : engine.alignerOf(thread);
   std::array<std::string, kLanes>& texts = engine.textsOf(thread);
   const std::uint32_t end = block.first + block.count;
   std::uint32_t i = block.first;
@@ -169,10 +170,10 @@ void fastAlignmentWorkerBody(const AlignmentTask& task, const Profile& mainProfi
 
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                          const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
-                         FastEngineState& engine, int thread, int threads) {
+                         FastEngineState& engine, int thread, int threads, bool sharedSweeps) {
   try {
     fastAlignmentWorkerBody(task, mainProfile, sequenceInputs, stepNumber, pass, engine,
-                            static_cast<std::uint32_t>(thread), static_cast<std::uint32_t>(threads));
+                            static_cast<std::uint32_t>(thread), static_cast<std::uint32_t>(threads), sharedSweeps);
   } catch (...) {
     pass.recordFailure(std::current_exception(), 0, 0, true);
   }

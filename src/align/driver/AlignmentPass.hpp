@@ -16,9 +16,11 @@ void alignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                      const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass);
 
 // With the fast engine, up to kLanes sequences per sweep: thread `thread` of
-// `threads`, each taking its static block.
+// `threads`, each taking its static block, with its own aligner; or, with
+// sharedSweeps, alone (thread 0 of 1) on the team's aligner, whose sweeps the
+// team shares.
 void fastAlignmentWorker(const AlignmentTask& task, const Profile& mainProfile,
                          const SequenceInputs& sequenceInputs, int stepNumber, PassState& pass,
-                         FastEngineState& engine, int thread, int threads);
+                         FastEngineState& engine, int thread, int threads, bool sharedSweeps);
 
 }  // namespace pelorine

@@ -96,7 +96,7 @@ struct SweepLayout {
     return static_cast<std::size_t>(plan.blockRows) * direction::rowBytes(static_cast<std::size_t>(skewWidth), kLanes);
   }
   // The interleaved codes (a lone sequence in stride 1 reads its own), the AVX2
-  // kernels' lane lookup (reserved only where the alphabet allows it) and a skewed
+  // kernels' lane lookup and a skewed
   // sweep's boundary row.
   std::size_t codeEntries() const { return stride == 1 ? 0 : static_cast<std::size_t>(columns) * kLanes; }
   std::size_t lookupEntries() const;

@@ -25,7 +25,7 @@ void PairScoreTable::buildRow(const Profile& P, const WeightMatrix& S, int i) {
     sites[siteCount++] = {code, site.weight};
   }
   const double r = P.maxWeightRatio(i);
-  double* row = entries_.data() + static_cast<std::size_t>(i) * stride_;
+  double* row = entries_.data() + static_cast<std::size_t>(i) * rowDoubles();
   double largest = 0.0;
   bool pairsFinite = true;
   bool finite = true;
@@ -73,8 +73,7 @@ void PairScoreTable::build(const Profile& P, const WeightMatrix& S, int threads)
   rows_ = static_cast<int>(P.columns.size());
   codeCount_ = static_cast<int>(S.size());
   assert(codeCount_ <= kMaxCodes);
-  stride_ = 2 * codeCount_;
-  entries_.assign(static_cast<std::size_t>(rows_) * stride_, 0.0);
+  entries_.assign(static_cast<std::size_t>(rows_) * rowDoubles(), 0.0);
   finite_.assign(static_cast<std::size_t>(rows_), 1);
   rowLargest_.assign(static_cast<std::size_t>(rows_), 0.0);
   rowPairsFinite_.assign(static_cast<std::size_t>(rows_), 1);
@@ -113,7 +112,7 @@ void PairScoreTable::update(const Profile& P, const WeightMatrix& S, const std::
   rowLargest_.swap(oldRowLargest_);
   rowPairsFinite_.swap(oldRowPairsFinite_);
   rows_ = static_cast<int>(P.columns.size());
-  entries_.resize(static_cast<std::size_t>(rows_) * stride_);
+  entries_.resize(static_cast<std::size_t>(rows_) * rowDoubles());
   finite_.resize(static_cast<std::size_t>(rows_));
   rowLargest_.resize(static_cast<std::size_t>(rows_));
   rowPairsFinite_.resize(static_cast<std::size_t>(rows_));
@@ -121,8 +120,8 @@ void PairScoreTable::update(const Profile& P, const WeightMatrix& S, const std::
   // built again, as is every inserted one.
   auto move = [&](int from, int to, int count) {
     if (count <= 0) return;
-    const std::size_t at = static_cast<std::size_t>(from) * stride_, into = static_cast<std::size_t>(to) * stride_;
-    const std::size_t n = static_cast<std::size_t>(count) * stride_;
+    const std::size_t at = static_cast<std::size_t>(from) * rowDoubles(), into = static_cast<std::size_t>(to) * rowDoubles();
+    const std::size_t n = static_cast<std::size_t>(count) * rowDoubles();
     std::copy_n(oldEntries_.data() + at, n, entries_.data() + into);
     std::copy_n(oldFinite_.begin() + from, count, finite_.begin() + to);
     std::copy_n(oldRowLargest_.begin() + from, count, rowLargest_.begin() + to);

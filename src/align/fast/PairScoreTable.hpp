@@ -35,16 +35,13 @@ class PairScoreTable {
   bool pairsFinite() const { return pairsFinite_; }
   double largestMagnitude() const { return largest_; }
   int codeCount() const { return codeCount_; }
-  // Row i: entry 2c is pair(i, c), entry 2c + 1 term(i, c); rowDoubles() = 2 x codeCount().
-  int rowDoubles() const { return stride_; }
-  const double* row(int i) const { return entries_.data() + static_cast<std::size_t>(i) * stride_; }
-  double pair(int i, int c) const { return row(i)[2 * c]; }
-  double term(int i, int c) const { return row(i)[2 * c + 1]; }
+  // Row i: entry 2c is the pair score of code c, entry 2c + 1 its term.
+  int rowDoubles() const { return 2 * codeCount_; }
+  const double* row(int i) const { return entries_.data() + static_cast<std::size_t>(i) * rowDoubles(); }
 
  private:
   int rows_ = 0;
   int codeCount_ = 0;
-  int stride_ = 0;
   std::vector<char> finite_;
   double largest_ = 0.0;
   bool pairsFinite_ = true;
