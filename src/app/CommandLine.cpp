@@ -1,6 +1,5 @@
 #include "app/CommandLine.hpp"
 
-#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -381,7 +380,7 @@ RefineSettings settingsOf(const CommandLineOptions& options) {
   settings.polish = options.polish;
   settings.residues = options.protein ? ResidueKind::Protein : ResidueKind::Nucleotide;
   // --threads, or else the OpenMP default (OMP_NUM_THREADS or the processor count).
-  settings.threads = options.threadCount > 0 ? options.threadCount : std::max(1, omp_get_max_threads());
+  settings.threads = threadsOrDefault(options.threadCount);
   return settings;
 }
 

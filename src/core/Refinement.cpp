@@ -1,11 +1,17 @@
 #include "core/Refinement.hpp"
 
+#include <omp.h>
+
+#include <algorithm>
+
 #include "align/driver/AlignmentDriver.hpp"
 #include "config/PelorineInitializer.hpp"
 #include "core/Iteration.hpp"
 #include "core/RunDriver.hpp"
 
 namespace pelorine {
+
+int threadsOrDefault(int asked) { return asked > 0 ? asked : std::max(1, omp_get_max_threads()); }
 
 RunMode chooseRunMode(const RefineSettings& settings) {
   if (settings.parameterFiles) return RunMode::ParametersFile;

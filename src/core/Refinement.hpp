@@ -28,12 +28,20 @@ struct ExplicitValues {
   double coefficient = 0;
 };
 
-// The values of the explicit mode when none is given: those of the installed
-// header's Penalties, so that the program and the library share them.
-inline ExplicitValues defaultExplicitValues() {
-  const Penalties given;
+// The explicit mode's values of the installed header's Penalties (the terminal
+// penalties 0, as in that mode).
+inline ExplicitValues explicitValuesOf(const Penalties& given) {
   return {GapPenalties{given.HGOP, given.HGEP, given.VGOP, given.VGEP, 0, 0}, given.bonusFactor, given.coefficient};
 }
+
+// The values of the explicit mode when none is given: those of the installed
+// header's Penalties, so that the program and the library share them.
+inline ExplicitValues defaultExplicitValues() { return explicitValuesOf(Penalties{}); }
+
+// The threads a caller asks for, or where it asks for none (0), the OpenMP
+// default of the calling thread: decided once at an entrance, passed down to every
+// stage.
+int threadsOrDefault(int asked);
 
 // The parameters-file mode's files; an empty matrix name takes the other one.
 struct ParameterFiles {

@@ -1,7 +1,5 @@
 #include "pelorine/Refine.hpp"
 
-#include <omp.h>
-
 #if !defined(_WIN32)
 #include <locale.h>
 #endif
@@ -54,8 +52,8 @@ void checkOptions(const RefineOptions& options) {
   checkedIterationCount(std::to_string(options.iterations));
   if (options.threads != 0) checkedThreadCount(std::to_string(options.threads));
   if (options.penalties) {
-    const Penalties& p = *options.penalties;
-    checkExplicitValues(GapPenalties{p.HGOP, p.HGEP, p.VGOP, p.VGEP, 0, 0}, p.bonusFactor, p.coefficient);
+    const ExplicitValues values = explicitValuesOf(*options.penalties);
+    checkExplicitValues(values.penalties, values.bonusFactor, values.coefficient);
   }
 }
 
@@ -110,18 +108,14 @@ RefineSettings settingsOf(const RefineOptions& options, const std::vector<Record
     settings.parameterFiles = ParameterFiles{*options.parametersFile, options.motifMatrixFile.value_or(""),
                                              options.aligningMatrixFile.value_or("")};
   } else if (options.penalties) {
-    const Penalties& p = *options.penalties;
-    settings.explicitValues =
-        ExplicitValues{GapPenalties{p.HGOP, p.HGEP, p.VGOP, p.VGEP, 0, 0}, p.bonusFactor, p.coefficient};
+    settings.explicitValues = explicitValuesOf(*options.penalties);
   }
   settings.iterationLimit = options.iterations;
   settings.verbose = options.verbose;
   settings.polish = options.polish;
   settings.residues = options.alphabet == Alphabet::Protein ? ResidueKind::Protein : ResidueKind::Nucleotide;
   settings.save = false;
-  // Decided once for the call and passed down to every stage; the OpenMP default is
-  // that of the calling thread.
-  settings.threads = options.threads > 0 ? options.threads : std::max(1, omp_get_max_threads());
+  settings.threads = threadsOrDefault(options.threads);
   return settings;
 }
 
