@@ -103,9 +103,10 @@ bool writeAll(HANDLE file, const std::string& text) {
   return true;
 }
 
-WriteOutcome writeInPlace(const std::wstring& path, const std::string& text, DWORD disposition) {
+// A device (NUL, CON) is written where it is: it cannot be replaced.
+WriteOutcome writeInPlace(const std::wstring& path, const std::string& text) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return notOpened(GetLastError());
   const bool written = writeAll(file, text);
   const DWORD error = GetLastError();
@@ -178,7 +179,7 @@ HANDLE createTemporary(const std::wstring& folder, std::wstring& name) {
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& text) {
   const std::wstring target = widened(path);
   if (target.empty()) return notOpened(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION);
-  if (isDevice(target)) return writeInPlace(target, text, OPEN_EXISTING);
+  if (isDevice(target)) return writeInPlace(target, text);
 
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
